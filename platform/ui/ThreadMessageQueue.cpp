@@ -1,0 +1,59 @@
+#include "platform/ui/ThreadMessageQueue.h"
+
+#include <map>
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::thread::id, std::shared_ptr<ThreadMessageQueue>>& Registry() {
+  static std::map<std::thread::id, std::shared_ptr<ThreadMessageQueue>> r;
+  return r;
+}
+
+// Removes the thread's queue from the registry when the thread ends.
+struct QueueOwner {
+  std::shared_ptr<ThreadMessageQueue> queue;
+  ~QueueOwner() {
+    if (!queue) return;
+    std::lock_guard lock(RegistryMutex());
+    Registry().erase(std::this_thread::get_id());
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::Current() {
+  thread_local QueueOwner owner;
+  if (!owner.queue) {
+    owner.queue = std::make_shared<ThreadMessageQueue>();
+    std::lock_guard lock(RegistryMutex());
+    Registry()[std::this_thread::get_id()] = owner.queue;
+  }
+  return owner.queue;
+}
+
+std::shared_ptr<ThreadMessageQueue> ThreadMessageQueue::ForThread(std::thread::id thread) {
+  std::lock_guard lock(RegistryMutex());
+  auto it = Registry().find(thread);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+void ThreadMessageQueue::Post(const MSG& msg) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back(msg);
+  }
+  m_ready.notify_one();
+}
+
+MSG ThreadMessageQueue::Wait() {
+  std::unique_lock lock(m_mutex);
+  m_ready.wait(lock, [this] { return !m_messages.empty(); });
+  MSG msg = m_messages.front();
+  m_messages.pop_front();
+  return msg;
+}
