@@ -5,6 +5,11 @@
 // Threading: a client belongs to the thread that created it and is never shared. Callers read m_pData
 // and m_nSize directly after Perform returned 0; the reply stays valid until the next Perform,
 // FreeResponse or the destructor.
+//
+// Limits: a URL of more than 499 UTF-8 bytes is refused by SetUrl, and a form body of more than 8191
+// UTF-8 bytes by Perform; either way Perform fails (CURLE_URL_MALFORMAT, CURLE_BAD_FUNCTION_ARGUMENT)
+// without sending anything. A reply that cannot grow fails the Perform (CURLE_WRITE_ERROR). A proxy
+// text of more than 1022 bytes is ignored.
 #include <curl/curl.h>
 
 #include <string>

@@ -1,0 +1,54 @@
+#pragma once
+// The main window: the credential fields, the status log, the two progress bars and the buttons that
+// start the program's features. It runs on the program's main thread; workers reach it only through
+// the progress board and posted messages.
+#include <string>
+
+#include "platform/ui/Afx.h"
+
+class CTesselDlg : public CDialog {
+ public:
+  CTesselDlg();
+
+  HICON m_hIcon = nullptr;
+  std::wstring m_strLog;
+  std::wstring m_strSerial;
+  std::wstring m_strPassword;
+  int m_bNotify = 0;
+  CProgressCtrl m_progressOverall;
+  CProgressCtrl m_progressFile;
+  std::wstring m_strCount;
+  std::wstring m_strFile;
+  CEdit m_editLog;
+  bool m_bRenameAtStart = false;
+  bool m_bAutoStart = false;
+  bool m_bBatch = false;
+  wchar_t m_szModulePath[255] = {};
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  // Escape while a worker runs would end the program in the middle of a transfer: ignored then.
+  void OnCancel() override;
+
+  void OnPaint();
+  HICON OnQueryDragIcon();
+  void OnStartUpdate();
+  LRESULT OnTaskDone(WPARAM, LPARAM);
+  LRESULT OnOverallProgress(WPARAM, LPARAM);
+  LRESULT OnFileProgress(WPARAM, LPARAM);
+  LRESULT OnRelaunch(WPARAM launch, LPARAM);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void EnableBusySet(BOOL enable);
+  void FillTaskParams(struct TaskParams& params);
+
+  bool m_bBusy = false;
+};
+
+// Sets the main window's title and captions from the catalogue.
+void SetMainCaptions(CWnd* window);
+// Fills the credential fields from "pass.ini" and shows them.
+void LoadSavedCredentials(CTesselDlg* window);

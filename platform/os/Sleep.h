@@ -1,0 +1,3 @@
+#pragma once
+// Blocks the calling thread for at least `milliseconds`.
+void SleepMilliseconds(unsigned milliseconds);
