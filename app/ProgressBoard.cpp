@@ -30,12 +30,13 @@ void ProgressBoard::SetFileName(const std::wstring& name) {
   m_fileName = name;
 }
 
-void ProgressBoard::PostAndWait(std::atomic<int32_t>& ack, HWND window, UINT message) {
+void ProgressBoard::PostAcknowledged(std::atomic<int32_t>& ack, HWND window, UINT message) {
   ack.store(1);
-  if (!PostMessage(window, message, 0, 0)) {
-    ack.store(0);
-    return;
-  }
+  // A message that cannot be posted is never acknowledged: do not wait for it.
+  if (!PostMessage(window, message, 0, 0)) ack.store(0);
+}
+
+void ProgressBoard::WaitAcknowledged(std::atomic<int32_t>& ack) {
   for (int32_t v = ack.load(); v != 0; v = ack.load()) ack.wait(v);
 }
 
@@ -44,9 +45,17 @@ void ProgressBoard::Acknowledge(std::atomic<int32_t>& ack) {
   ack.notify_all();
 }
 
-void ProgressBoard::PostOverallAndWait(HWND window) { PostAndWait(overallAck, window, WM_OVERALL_PROGRESS); }
+void ProgressBoard::PostOverallAndWait(HWND window) {
+  PostAcknowledged(overallAck, window, WM_OVERALL_PROGRESS);
+  WaitAcknowledged(overallAck);
+}
+void ProgressBoard::PostOverallAcknowledged(HWND window) { PostAcknowledged(overallAck, window, WM_OVERALL_PROGRESS); }
+void ProgressBoard::WaitOverallAcknowledged() { WaitAcknowledged(overallAck); }
 void ProgressBoard::PostOverall(HWND window) { PostMessage(window, WM_OVERALL_PROGRESS, 0, 0); }
-void ProgressBoard::PostFileAndWait(HWND window) { PostAndWait(fileAck, window, WM_FILE_PROGRESS); }
+void ProgressBoard::PostFileAndWait(HWND window) {
+  PostAcknowledged(fileAck, window, WM_FILE_PROGRESS);
+  WaitAcknowledged(fileAck);
+}
 void ProgressBoard::PostFile(HWND window) { PostMessage(window, WM_FILE_PROGRESS, 0, 0); }
 void ProgressBoard::AcknowledgeOverall() { Acknowledge(overallAck); }
 void ProgressBoard::AcknowledgeFile() { Acknowledge(fileAck); }

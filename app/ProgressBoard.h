@@ -34,6 +34,9 @@ class ProgressBoard {
   void PostOverall(HWND window);
   void PostFileAndWait(HWND window);
   void PostFile(HWND window);
+  // The two halves of PostOverallAndWait, for a worker that posts something else in between.
+  void PostOverallAcknowledged(HWND window);
+  void WaitOverallAcknowledged();
 
   // Window side: the values are taken, the worker may go on.
   void AcknowledgeOverall();
@@ -43,7 +46,8 @@ class ProgressBoard {
   void Reset();
 
  private:
-  static void PostAndWait(std::atomic<int32_t>& ack, HWND window, UINT message);
+  static void PostAcknowledged(std::atomic<int32_t>& ack, HWND window, UINT message);
+  static void WaitAcknowledged(std::atomic<int32_t>& ack);
   static void Acknowledge(std::atomic<int32_t>& ack);
 
   mutable std::mutex m_textLock;

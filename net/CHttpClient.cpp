@@ -1,5 +1,6 @@
 #include "net/CHttpClient.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,10 @@ CHttpClient* g_pUploadClient = nullptr;
 namespace {
 
 constexpr const char* kUserAgent = "qmr-updater/1.0";
+// A transfer that makes no progress for this long fails like a broken one, so that a stalled server
+// cannot keep a worker (and the window's disabled buttons) waiting forever.
+constexpr long kDefaultStallSeconds = 60;
+std::atomic<long> g_stallSeconds{kDefaultStallSeconds};
 // The proxy text with its terminator must fit 1023 bytes.
 constexpr std::size_t kMaxProxyBytes = 1022;
 
@@ -60,6 +65,10 @@ CHttpClient::CHttpClient() {
     curl_easy_setopt(m_hCurl, CURLOPT_USERAGENT, kUserAgent);
     // The empty name turns the cookie engine on without reading a file; cookies live in the handle.
     curl_easy_setopt(m_hCurl, CURLOPT_COOKIEFILE, "");
+    const long stall = g_stallSeconds.load();
+    curl_easy_setopt(m_hCurl, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(m_hCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_hCurl, CURLOPT_LOW_SPEED_TIME, stall);
   }
 }
 
@@ -152,4 +161,8 @@ void CHttpClient::FreeResponse() {
   std::free(m_pData);
   m_pData = nullptr;
   m_nSize = 0;
+}
+
+void CHttpClient::SetStallLimitForTesting(long seconds) {
+  g_stallSeconds = seconds > 0 ? seconds : kDefaultStallSeconds;
 }

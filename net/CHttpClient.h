@@ -33,6 +33,10 @@ class CHttpClient {
   int Perform();
   void FreeResponse();
 
+  // Clients made afterwards fail a transfer that makes no progress for this many seconds instead of
+  // the standing 60; 0 restores 60. For tests of stalled servers only.
+  static void SetStallLimitForTesting(long seconds);
+
   CURL* m_hCurl = nullptr;
   unsigned char* m_pData = nullptr;
   int m_nSize = 0;

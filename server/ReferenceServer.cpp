@@ -104,6 +104,12 @@ void ReferenceServer::Impl::Start() {
   m_http.set_keep_alive_timeout(kKeepAliveSeconds);
   m_http.set_tcp_nodelay(true);  // headers and body go out in two writes; no delayed-ACK wait between
   m_http.set_payload_max_length(kMaxPayload);
+  m_http.set_socket_options([](auto sock) {
+    // Address reuse only. httplib's default adds SO_REUSEPORT, which lets a second server bind the
+    // same port and split the connections, and so the sessions, between the two.
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
 
   auto plain = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res, nullptr); };
   auto withBody = [this](const httplib::Request& req, httplib::Response& res,
@@ -175,6 +181,7 @@ void ReferenceServer::Impl::Serve(const httplib::Request& req, httplib::Response
           return true;
         },
         [&](const char* data, std::size_t length) {
+          if (record.parts.empty()) return false;
           record.parts.back().content.append(data, length);
           return true;
         });

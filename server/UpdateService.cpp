@@ -75,6 +75,14 @@ ServiceReply Text(std::string body) {
   return reply;
 }
 
+std::string ContentOf(const SoftwareFile& file) {
+  try {
+    return ReadWholeFile(file.source);
+  } catch (const DataError&) {
+    throw DataError("software file missing: " + file.path);
+  }
+}
+
 const char* const kNoSession =
     "no session: this request must carry the KORU_SESSION cookie of a preceding /script/update.php";
 
@@ -160,12 +168,7 @@ ServiceReply UpdateService::Update(const ServiceRequest& request) {
     auto files = std::make_shared<std::vector<SoftwareFile>>(m_data.Software());
     std::vector<FileListRecord> records;
     for (const auto& file : *files) {
-      std::string content;
-      try {
-        content = ReadWholeFile(file.source);
-      } catch (const DataError&) {
-        throw DataError("software file missing: " + file.path);
-      }
+      const std::string content = ContentOf(file);
       if (content.size() > 0xFFFFFFFFu) throw DataError("software file of 4 GiB or more: " + file.path);
       records.push_back({file.path, static_cast<std::uint32_t>(content.size()), file.stamp,
                          file.catalogueCheck, Md5Of(content)});
@@ -194,14 +197,7 @@ ServiceReply UpdateService::GetFile(const ServiceRequest& request, const Session
   if (position >= session.files->size())
     return ServiceReply::Refuse(404, "index " + index + " is outside this session's file list of " +
                                          std::to_string(session.files->size()) + " files");
-  const SoftwareFile& file = (*session.files)[position];
-  std::string content;
-  try {
-    content = ReadWholeFile(file.source);
-  } catch (const DataError&) {
-    throw DataError("software file missing: " + file.path);
-  }
-  ServiceReply reply = Text("BF" + content);
+  ServiceReply reply = Text("BF" + ContentOf((*session.files)[position]));
   reply.contentType = "application/octet-stream";
   return reply;
 }

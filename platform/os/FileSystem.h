@@ -9,3 +9,10 @@
 // temporary file is removed, the target is left as it was, and the result is false; errno tells why.
 // A replaced file keeps its permission bits; a new one gets the usual ones for a created file.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) noexcept;
+
+// Removes what an interrupted WriteFileAtomically of `path` left behind: the temporary files beside it
+// that were meant to become `path`. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& path) noexcept;
+
+// Lets the file be run as a program (a downloaded executable); true on success.
+bool MarkExecutable(const std::filesystem::path& path) noexcept;

@@ -90,3 +90,40 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return false;
   }
 }
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& path) noexcept {
+  try {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      // Only names of the form TemporaryName makes: digits '-' digits '-' digits.
+      std::string_view rest(name);
+      rest.remove_prefix(prefix.size());
+      int dashes = 0;
+      bool digitsOnly = !rest.empty();
+      for (char c : rest) {
+        if (c == '-') ++dashes;
+        else if (c < '0' || c > '9') digitsOnly = false;
+      }
+      if (!digitsOnly || dashes != 2) continue;
+      if (it->is_regular_file(ec) && !it->is_symlink(ec) && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool MarkExecutable(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Executable for whoever may read it.
+  mode_t mode = st.st_mode & 07777;
+  mode |= (mode & 0444) >> 2;
+  return ::chmod(path.c_str(), mode) == 0;
+}

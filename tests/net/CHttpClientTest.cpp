@@ -392,3 +392,26 @@ TEST_F(CHttpClientProxyTest, ProxyTextLimitIs1022Bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restores the standing limit whatever the test's outcome.
+struct ScopedStallLimit {
+  explicit ScopedStallLimit(long seconds) { CHttpClient::SetStallLimitForTesting(seconds); }
+  ~ScopedStallLimit() { CHttpClient::SetStallLimitForTesting(0); }
+};
+
+}  // namespace
+
+// A server that stops sending, before its reply or in the middle of it, fails the transfer once the
+// limit has passed without progress, instead of holding the caller forever.
+TEST_F(CHttpClientTest, StalledTransferFailsAfterTheNoProgressLimit) {
+  ScopedStallLimit limit(1);
+  m_server.Declare("/stall-before", DeclaredReply::StalledBefore("late", std::chrono::seconds(30)));
+  m_server.Declare("/stall-after", DeclaredReply::StalledAfter("BF0123456789", 4, std::chrono::seconds(30)));
+  for (const char* path : {"/stall-before", "/stall-after"}) {
+    CHttpClient client;
+    client.SetUrl(Url(path).c_str());
+    EXPECT_EQ(client.Perform(), CURLE_OPERATION_TIMEDOUT) << path;
+  }
+}

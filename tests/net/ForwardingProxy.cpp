@@ -2,12 +2,23 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 namespace koru::test {
+
+namespace {
+
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+}  // namespace
 
 class ForwardingProxy::Impl {
  public:
@@ -56,11 +67,8 @@ class ForwardingProxy::Impl {
         "connection",     "proxy-connection",  "proxy-authorization", "keep-alive", "content-length",
         "transfer-encoding", "remote_addr", "remote_port", "local_addr", "local_port"};
     httplib::Headers headers;
-    for (const auto& [name, value] : req.headers) {
-      std::string lower;
-      for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (!kHopByHop.count(lower)) headers.emplace(name, value);
-    }
+    for (const auto& [name, value] : req.headers)
+      if (!kHopByHop.count(Lower(name))) headers.emplace(name, value);
     headers.emplace("Via", "1.1 koru-test-proxy");
 
     httplib::Client upstream(host, port);
@@ -74,11 +82,8 @@ class ForwardingProxy::Impl {
       return;
     }
     res.status = result->status;
-    for (const auto& [name, value] : result->headers) {
-      std::string lower;
-      for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (!kHopByHop.count(lower) && lower != "content-type") res.set_header(name, value);
-    }
+    for (const auto& [name, value] : result->headers)
+      if (!kHopByHop.count(Lower(name)) && Lower(name) != "content-type") res.set_header(name, value);
     res.set_content(result->body, result->get_header_value("Content-Type"));
   }
 

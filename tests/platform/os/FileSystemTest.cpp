@@ -77,3 +77,27 @@ TEST(WriteFileAtomically, FailsWhereNoFileCanBeMade) {
 
   EXPECT_FALSE(WriteFileAtomically(card.path() / "", "x"));
 }
+
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheTemporariesOfThatFile) {
+  TempDir dir;
+  dir.Write(".ver.dat.tmp-123-0-99887766", "partial");
+  dir.Write(".ver.dat.tmp-4-17-1", "partial");
+  dir.Write(".ver.dat.tmp-notours", "kept");
+  dir.Write(".pass.ini.tmp-1-2-3", "another file's");
+  dir.Write("ver.dat", "current");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir / "ver.dat"), 2);
+  EXPECT_FALSE(dir.Exists(".ver.dat.tmp-123-0-99887766"));
+  EXPECT_FALSE(dir.Exists(".ver.dat.tmp-4-17-1"));
+  EXPECT_TRUE(dir.Exists(".ver.dat.tmp-notours"));
+  EXPECT_TRUE(dir.Exists(".pass.ini.tmp-1-2-3"));
+  EXPECT_EQ(dir.Read("ver.dat"), "current");
+}
+
+TEST(MarkExecutable, AddsExecuteWhereReadIsAllowed) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomically(dir / "new_koru-7", "#!/bin/sh\n"));
+  ASSERT_TRUE(MarkExecutable(dir / "new_koru-7"));
+  auto perms = std::filesystem::status(dir / "new_koru-7").permissions();
+  EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+  EXPECT_FALSE(MarkExecutable(dir / "missing"));
+}
