@@ -37,10 +37,13 @@ BEGIN_MESSAGE_MAP(CTesselDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
   ON_BN_CLICKED(IDC_START_UPDATE, &CTesselDlg::OnStartUpdate)
+  ON_BN_CLICKED(IDC_CHANGE_USER_INFO, &CTesselDlg::OnChangeUserInfo)
+  ON_BN_CLICKED(IDC_WIFI_SETTINGS, &CTesselDlg::OnWiFiSettings)
   ON_MESSAGE(WM_TASK_DONE, &CTesselDlg::OnTaskDone)
   ON_MESSAGE(WM_OVERALL_PROGRESS, &CTesselDlg::OnOverallProgress)
   ON_MESSAGE(WM_FILE_PROGRESS, &CTesselDlg::OnFileProgress)
   ON_MESSAGE(WM_RELAUNCH, &CTesselDlg::OnRelaunch)
+  ON_BN_CLICKED(IDC_DOWNLOAD_MANUAL, &CTesselDlg::OnDownloadManual)
 END_MESSAGE_MAP()
 
 CTesselDlg::CTesselDlg() : CDialog(IDD_KORU7_DIALOG) { m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr; }

@@ -34,6 +34,12 @@ class CTesselDlg : public CDialog {
   void OnPaint();
   HICON OnQueryDragIcon();
   void OnStartUpdate();
+  // "Download user manual": hands the fields to the manual's worker thread (CTesselDlgManual.cpp).
+  void OnDownloadManual();
+  // "Change user info": the policy, the server's verdict and the registration form, on this thread.
+  void OnChangeUserInfo();
+  // The hidden WiFi button: opens the WiFi settings dialog.
+  void OnWiFiSettings();
   LRESULT OnTaskDone(WPARAM, LPARAM);
   LRESULT OnOverallProgress(WPARAM, LPARAM);
   LRESULT OnFileProgress(WPARAM, LPARAM);

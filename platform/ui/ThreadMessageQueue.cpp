@@ -4,14 +4,16 @@
 
 namespace {
 
+// Never destroyed: detached worker threads may still end (and unregister their queues) while the
+// process runs its exit handlers.
 std::mutex& RegistryMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::map<std::thread::id, std::shared_ptr<ThreadMessageQueue>>& Registry() {
-  static std::map<std::thread::id, std::shared_ptr<ThreadMessageQueue>> r;
-  return r;
+  static auto* r = new std::map<std::thread::id, std::shared_ptr<ThreadMessageQueue>>;
+  return *r;
 }
 
 // Removes the thread's queue from the registry when the thread ends.
