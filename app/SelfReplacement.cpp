@@ -6,6 +6,7 @@
 
 #include "platform/os/CodeSignature.h"
 #include "platform/os/ExecutableNames.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/ModulePath.h"
 #include "platform/os/ProcessLaunch.h"
 #include "platform/os/Sleep.h"
@@ -27,9 +28,11 @@ void ReplaceSelfAtStart() {
   const std::string baseName = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
   if (baseName == kOwnExecutableName) return;
   SleepMilliseconds(500);
-  if (std::rename(kOwnExecutableName, kOldExecutableName) != 0) return;
-  if (std::rename(baseName.c_str(), kOwnExecutableName) != 0) {
-    std::rename(kOldExecutableName, kOwnExecutableName);
+  // A leftover "old" executable from an earlier attempt makes the first rename fail, so that nothing
+  // is overwritten and no name changes.
+  if (!RenameNoReplace(kOwnExecutableName, kOldExecutableName)) return;
+  if (!RenameNoReplace(baseName.c_str(), kOwnExecutableName)) {
+    RenameNoReplace(kOldExecutableName, kOwnExecutableName);
   } else {
     std::remove(kOldExecutableName);
   }

@@ -16,3 +16,7 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& path) noexcept;
 
 // Lets the file be run as a program (a downloaded executable); true on success.
 bool MarkExecutable(const std::filesystem::path& path) noexcept;
+
+// Renames `from` to `to` (names relative to the working directory) only when nothing is called `to`
+// yet; an existing `to` makes it fail (false) and leaves both names as they were.
+bool RenameNoReplace(const char* from, const char* to) noexcept;

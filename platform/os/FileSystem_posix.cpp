@@ -1,6 +1,7 @@
 #include "platform/os/FileSystem.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,4 +127,16 @@ bool MarkExecutable(const std::filesystem::path& path) noexcept {
   mode_t mode = st.st_mode & 07777;
   mode |= (mode & 0444) >> 2;
   return ::chmod(path.c_str(), mode) == 0;
+}
+
+bool RenameNoReplace(const char* from, const char* to) noexcept {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the atomic form: check, then rename (only this program renames these).
+  struct stat st {};
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from, to) == 0;
 }

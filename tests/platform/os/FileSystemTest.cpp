@@ -101,3 +101,17 @@ TEST(MarkExecutable, AddsExecuteWhereReadIsAllowed) {
   EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
   EXPECT_FALSE(MarkExecutable(dir / "missing"));
 }
+
+TEST(RenameNoReplace, NeverOverwrites) {
+  TempDir dir;
+  ScopedCurrentDir cwd(dir.path());
+  dir.Write("a", "A");
+  dir.Write("b", "B");
+  EXPECT_FALSE(RenameNoReplace("a", "b"));
+  EXPECT_EQ(dir.Read("a"), "A");
+  EXPECT_EQ(dir.Read("b"), "B");
+  EXPECT_TRUE(RenameNoReplace("a", "c"));
+  EXPECT_FALSE(dir.Exists("a"));
+  EXPECT_EQ(dir.Read("c"), "A");
+  EXPECT_FALSE(RenameNoReplace("missing", "d"));
+}
