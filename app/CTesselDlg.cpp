@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "BuildConfig.h"
 #include "app/ProgressBoard.h"
 #include "app/SavedCredentials.h"
 #include "app/SelfReplacement.h"
@@ -164,7 +165,7 @@ LRESULT CTesselDlg::OnRelaunch(WPARAM launch, LPARAM) {
 }
 
 void SetMainCaptions(CWnd* window) {
-  window->SetWindowText(FormatText(GetText(kTextTitle), L"KORU-7", L"3.1.0"));
+  window->SetWindowText(FormatText(GetText(kTextTitle), L"KORU-7", L"" KORU_CLIENT_VERSION_TEXT));
   ApplyCaptions(kMainCaptions, window);
 }
 

@@ -1,5 +1,6 @@
 #include "update/UpdateExchange.h"
 
+#include "BuildConfig.h"
 #include "net/ServerUrl.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::wstring BuildUpdateRequest(const std::wstring& serial, const std::wstring& 
   std::wstring body = L"serial=" + serial + L"&pwd=" + password;
   if (news) body += L"&notify=1";
   if (batch) body += L"&batch=1";
-  body += L"&clientversion=310";
+  body += L"&clientversion=" KORU_CLIENT_VERSION_NUMBER;
   return body;
 }
 
