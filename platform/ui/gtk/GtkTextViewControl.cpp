@@ -80,8 +80,10 @@ void GtkTextViewControl::ShowPlain(const WindowState& state) {
     // The insertion mark is the caret: it goes to the selection's end.
     gtk_text_buffer_select_range(m_buffer, &end, &start);
   }
+  // Scrolling to a mark waits for the new text's line heights; scrolling at once would use the old
+  // ones and stop short of the caret in a long log.
   if (state.caretScrolls != m_seen.caretScrolls)
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(m_view), gtk_text_buffer_get_insert(m_buffer));
+    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(m_view), gtk_text_buffer_get_insert(m_buffer), 0.0, FALSE, 0.0, 0.0);
 }
 
 void GtkTextViewControl::ShowRich(const RichText& rich) {
