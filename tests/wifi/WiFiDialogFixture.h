@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 #include "wifi/CWiFiSettingsDlg.h"
 #include "wifi/WiFiSettingsFile.h"
+#include "tests/support/ControlClasses.h"
 
 inline WiFiText TextField(std::string_view s) {
   WiFiText t{};
@@ -44,11 +45,7 @@ class CTestWiFiSettingsDlg : public CWiFiSettingsDlg {
 class WiFiDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool registered = [] {
-      INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-      InitCommonControlsEx(&init);
-      return AfxInitRichEdit2() == TRUE;
-    }();
+    static const bool registered = koru::test::RegisterControlClasses();
     ASSERT_TRUE(registered);
     std::filesystem::create_directory(card.path() / "wifi");
   }

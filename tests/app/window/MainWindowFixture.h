@@ -9,17 +9,14 @@
 #include "platform/ui/script/ScriptRenderer.h"
 #include "res/Resource.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ControlClasses.h"
 
 // The main window on a thread of its own ("the main thread"), over a temporary card folder as the
 // working directory, shown through the script renderer.
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool registered = [] {
-      INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-      InitCommonControlsEx(&init);
-      return AfxInitRichEdit2() == TRUE;
-    }();
+    static const bool registered = koru::test::RegisterControlClasses();
     ASSERT_TRUE(registered);
     g_progressBoard.Reset();
   }

@@ -14,6 +14,7 @@
 #include "server/ReferenceServer.h"
 #include "tests/platform/ui/gtk/XDisplayTool.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ControlClasses.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ HWND Shown(GtkRenderer& renderer, WindowKind kind) {
 // server and GTK's file chooser offers its name. The picture goes to manual_save_as.png in the working
 // directory; the dialog is then cancelled and nothing is saved.
 TEST(ManualSaveAsScreenshot, FileChooserOffersTheManualsName) {
-  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&init);
+  ASSERT_TRUE(koru::test::RegisterControlClasses());
   const std::filesystem::path output = std::filesystem::current_path() / "manual_save_as.png";
   koru::test::TempDir serverDir;
   koru::server::DataFolderBuilder data(serverDir / "data");

@@ -1,6 +1,7 @@
 #include "tests/platform/ui/TestResources.h"
 
 #include "platform/ui/IconResource.h"
+#include "tests/support/ControlClasses.h"
 
 const DialogTemplate& TestDialogTemplate() {
   static const DialogTemplate t{
@@ -33,10 +34,5 @@ const IconResource* FindIconResource(UINT) { return nullptr; }
 namespace {
 // Dialogs with progress bars and rich edits need their classes registered, as the program does at
 // start.
-const bool g_registered = [] {
-  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&init);
-  AfxInitRichEdit2();
-  return true;
-}();
+const bool g_registered = koru::test::RegisterControlClasses();
 }  // namespace

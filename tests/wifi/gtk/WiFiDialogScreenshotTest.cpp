@@ -15,6 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "wifi/CWiFiSettingsDlg.h"
 #include "wifi/WiFiSettingsFile.h"
+#include "tests/support/ControlClasses.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ bool WaitFor(Pred pred) {
 // The dialog in client mode with a manual address and a MAC address, drawn by GTK in the language the
 // locale chose, written to wifi_settings_<language>.png in the working directory.
 TEST(WiFiDialogScreenshot, ClientModeWithManualAddress) {
-  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&init);
+  ASSERT_TRUE(koru::test::RegisterControlClasses());
   GtkRenderer renderer;
   ASSERT_TRUE(renderer.Start()) << "no X display: run under xvfb-run";
   ui::SetRenderer(&renderer);

@@ -1,4 +1,5 @@
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
+#include "tests/support/ControlClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ class GtkRendererEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     // Dialogs with progress bars and rich edits need their classes registered, as a program does.
-    INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&init);
-    AfxInitRichEdit2();
+    koru::test::RegisterControlClasses();
     g_renderer = new GtkRenderer;
     ASSERT_TRUE(g_renderer->Start()) << "no X display: run under xvfb-run";
     ui::SetRenderer(g_renderer);
