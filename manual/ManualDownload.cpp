@@ -46,6 +46,13 @@ bool Downloaded(CHttpClient& client, int result) {
 
 }  // namespace
 
+std::optional<std::string> ManualReplyUrl(std::string_view reply) {
+  if (reply.size() < kReplyPrefixLength || reply.compare(0, kReplyPrefixLength, kReplyPrefix) != 0)
+    return std::nullopt;
+  if (reply.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(reply.substr(kUrlOffset));
+}
+
 std::wstring OfferedManualName(std::string_view reply) {
   std::size_t start = reply.size() >= 3 ? reply.size() - 3 : 0;
   while (start > 0 && reply[start - 1] != '/') --start;
@@ -92,7 +99,8 @@ int TaskParams::DownloadManual() {
 
   const std::string_view reply(reinterpret_cast<const char*>(exchange.m_pData),
                                exchange.m_pData ? static_cast<std::size_t>(exchange.m_nSize) : 0);
-  if (reply.size() < kReplyPrefixLength || reply.compare(0, kReplyPrefixLength, kReplyPrefix) != 0) {
+  const std::optional<std::string> url = ManualReplyUrl(reply);
+  if (!url) {
     AfxMessageBox(GetText(kTextInvalidResponse));
     return 0;
   }
@@ -103,9 +111,8 @@ int TaskParams::DownloadManual() {
 
   download.SetProgressFunction(&OnClientDownloadProgress);
   curl_easy_setopt(download.m_hCurl, CURLOPT_PROGRESSDATA, this);
-  // The reply is zero-terminated, so the URL is read as text up to its end. A URL too long for the
-  // client is refused by SetUrl; the Perform then fails without a request.
-  download.SetUrl(reinterpret_cast<const char*>(exchange.m_pData) + kUrlOffset);
+  // A URL too long for the client is refused by SetUrl; the Perform then fails without a request.
+  download.SetUrl(url->c_str());
   const int result = download.Perform();
   exchange.FreeResponse();
   if (!Downloaded(download, result)) {

@@ -6,6 +6,7 @@
 // Threading: everything here runs on the manual's worker thread, one at a time (the main window keeps
 // its buttons disabled until WM_TASK_DONE). The worker shows its message boxes and the Save As dialog
 // on that thread and reaches the window only through the progress board and posted messages.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@
 // Thread procedure: runs TaskParams::DownloadManual, posts WM_TASK_DONE to the main window, frees the
 // TaskParams block it was given and returns the worker's result (always 0).
 UINT ManualThreadProc(LPVOID param);
+
+// The PDF's URL in a manual reply: the reply after "PDF AT: ", to its end. Empty when the reply does not
+// begin with "PDF AT: http://" (case counts), so an https URL fails too, and when it holds a NUL byte:
+// the URL would end there on its way to the download client, while the offered name is cut from the
+// reply's end, so the name would not come from the document that is fetched.
+std::optional<std::string> ManualReplyUrl(std::string_view reply);
 
 // The longest file name offered in the Save As dialog; a longer name is cut to its first characters.
 inline constexpr std::size_t kMaxOfferedNameLength = 99;

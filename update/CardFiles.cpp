@@ -1,10 +1,15 @@
 #include "update/CardFiles.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
+#include "app/SavedCredentials.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/TextConvert.h"
 #include "update/CardPath.h"
+#include "update/CatalogueFile.h"
 
 bool IsPathInsideCard(std::string_view cardPath) {
   if (cardPath.empty() || cardPath[0] == '\\' || cardPath[0] == '/') return false;
@@ -28,7 +33,23 @@ int CreatePathDirectories(const std::wstring& path) {
     if (folder.empty()) continue;
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
-    if (ec && !std::filesystem::is_directory(folder)) return 1;
+    // Asked without throwing: a folder the system cannot look at (a name too long for it, no
+    // permission) is a folder that cannot be made, not a reason to end the program.
+    std::error_code statusError;
+    if (ec && !std::filesystem::is_directory(folder, statusError)) return 1;
   }
   return 0;
+}
+
+void RemoveStaleTemporariesOfList(std::span<const FileEntry> list) {
+  std::map<std::filesystem::path, std::set<std::string>> namesByFolder;
+  namesByFolder[""] = {kCatalogueName, kSavedCredentialsFileName};
+  for (const FileEntry& record : list) {
+    const std::string_view path = EntryPath(record);
+    if (!IsPathInsideCard(path)) continue;
+    const std::filesystem::path file = CardPathToFs(path);
+    if (file.filename().empty()) continue;
+    namesByFolder[file.parent_path()].insert(file.filename().string());
+  }
+  for (const auto& [folder, names] : namesByFolder) RemoveStaleTemporaryFilesIn(folder, names);
 }

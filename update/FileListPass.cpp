@@ -47,6 +47,7 @@ FileListPass::FileListPass(TaskParams& params, CHttpClient& exchange, std::vecto
     : m_params(params), m_exchange(exchange), m_list(list) {}
 
 bool FileListPass::Run() {
+  RemoveStaleTemporariesOfList(m_list);
   CatalogueFile catalogue = OpenCatalogue();
   for (size_t i = 0; i < m_list.size(); ++i) {
     FileEntry& record = m_list[i];
@@ -125,9 +126,8 @@ bool FileListPass::FetchRecord(int index, FileEntry& record) {
     return false;
   }
   // The file appears under its name only when it is complete, so a failed or interrupted write
-  // leaves the card's copy as it was. What an earlier, interrupted run left beside it goes first.
+  // leaves the card's copy as it was (what an interrupted run left beside it went before the pass).
   const std::filesystem::path target = CardPathToFs(path);
-  RemoveStaleTemporaryFiles(target);
   const auto content = reply.subspan(2);
   if (!WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()))) {
     ShowCannotCreate(index + 1);

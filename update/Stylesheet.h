@@ -6,7 +6,8 @@
 
 // Copies the master over every "table.css" in the folders strictly below "Reports", creates
 // "AppData", "AppData\KDX" and "AppData\KDX\Reports" when missing, and copies the master to
-// "AppData\KDX\Reports\table.css". Failures are ignored one by one.
+// "AppData\KDX\Reports\table.css". Each copy replaces its file whole, as the fetched files do. Failures
+// are ignored one by one.
 void PropagateStylesheet();
 
 // Walks `folder` and everything below it, depth first in the file system's order, copying

@@ -29,6 +29,8 @@ bool WriteWiFiSettings(const WiFiSettingsRecord& record) {
   const std::uint32_t checksum = WiFiSettingsHash(record);
   std::string content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (int i = 0; i < 4; ++i) content.push_back(static_cast<char>(checksum >> (8 * i)));
+  // A save that was killed halfway left its temporary file in the tool's folder; nothing else clears it.
+  RemoveStaleTemporaryFiles(kWiFiSettingsPath);
   return WriteFileAtomically(kWiFiSettingsPath, content);
 }
 

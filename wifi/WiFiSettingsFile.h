@@ -35,7 +35,8 @@ int ReadWiFiSettings(WiFiFile file, WiFiSettingsRecord& record);
 
 // Replaces "wifi/wifisettings.dat" with the record and its checksum. The bytes go to a temporary file
 // in "wifi" that is renamed over the settings file only once complete, so a save that fails (missing
-// folder, write-protected or full card) leaves the previous file as it was. Returns false on failure.
+// folder, write-protected or full card) leaves the previous file as it was. Temporary files that an
+// earlier, interrupted save left there are removed first. Returns false on failure.
 bool WriteWiFiSettings(const WiFiSettingsRecord& record);
 
 // Loads "wifi/wifisettings.dat" into the record. When the file cannot be opened, the record gets the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,13 +28,32 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// The longest name of one folder entry on the file systems a card carries.
+constexpr std::size_t kNameMax = 255;
+// What a temporary name holds besides its target's name: the leading '.', the mark, and three numbers
+// of at most 10 digits (pid, counter, random part) joined by two dashes.
+constexpr std::size_t kTemporaryExtra = 1 + kTemporaryMark.size() + 10 + 1 + 10 + 1 + 10;
+
+// The part of a target's name that its temporary names carry: the whole name, or, when that would
+// make the temporary name too long for the folder, its start cut at a character boundary. A file with
+// a long (but valid) name can then be written all the same, and the cleanup finds its leftovers by
+// the same cut.
+std::string TargetPart(const std::string& name) {
+  constexpr std::size_t kMax = kNameMax - kTemporaryExtra;
+  if (name.size() <= kMax) return name;
+  std::size_t end = kMax;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 // A name no other writer in this or another process picks: pid, a per-process counter and a random
 // part. O_EXCL makes a collision a retry instead of a shared file.
 std::string TemporaryName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::minstd_rand random{std::random_device{}()};
-  return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(random());
+  return "." + TargetPart(target.filename().string()) + std::string(kTemporaryMark) +
+         std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(random());
 }
 
 // Makes the rename itself durable; a folder that cannot be opened or synced (some file systems refuse)
@@ -94,24 +114,33 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 int RemoveStaleTemporaryFiles(const std::filesystem::path& path) noexcept {
   try {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    return RemoveStaleTemporaryFilesIn(path.parent_path(), {path.filename().string()});
+  } catch (...) {
+    return 0;
+  }
+}
+
+int RemoveStaleTemporaryFilesIn(const std::filesystem::path& folder, const std::set<std::string>& names) noexcept {
+  try {
+    std::set<std::string> parts;
+    for (const std::string& name : names) parts.insert(TargetPart(name));
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
     int removed = 0;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (name.compare(0, prefix.size(), prefix) != 0) continue;
-      // Only names of the form TemporaryName makes: digits '-' digits '-' digits.
+      // Only names of the form TemporaryName makes: '.' target ".tmp-" digits '-' digits '-' digits.
+      const size_t mark = name.rfind(kTemporaryMark);
+      if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) continue;
       std::string_view rest(name);
-      rest.remove_prefix(prefix.size());
+      rest.remove_prefix(mark + kTemporaryMark.size());
       int dashes = 0;
       bool digitsOnly = !rest.empty();
       for (char c : rest) {
         if (c == '-') ++dashes;
         else if (c < '0' || c > '9') digitsOnly = false;
       }
-      if (!digitsOnly || dashes != 2) continue;
+      if (!digitsOnly || dashes != 2 || parts.count(name.substr(1, mark - 1)) == 0) continue;
       if (it->is_regular_file(ec) && !it->is_symlink(ec) && ::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

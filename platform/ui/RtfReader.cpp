@@ -63,6 +63,7 @@ class Reader {
       }
       Emit(current, static_cast<unsigned char>(ch) < 0x80 ? static_cast<wchar_t>(ch) : Ansi(static_cast<unsigned char>(ch)));
     }
+    FlushHighSurrogate();
     return std::move(m_out);
   }
 
@@ -72,6 +73,11 @@ class Reader {
   }
 
   void Emit(const Format& f, wchar_t ch) {
+    FlushHighSurrogate();
+    Append(f, ch);
+  }
+
+  void Append(const Format& f, wchar_t ch) {
     if (f.skip) return;
     std::size_t at = m_out.text.size();
     m_out.text += ch;
@@ -148,8 +154,10 @@ class Reader {
     } else if (word == "uc") {
       f.unicodeSkip = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
     } else if (word == "u" && hasParam) {
-      long cp = param < 0 ? param + 65536 : param;
-      Literal(f, cp > 0 && cp < 0x110000 ? static_cast<wchar_t>(cp) : static_cast<wchar_t>(0xFFFD));
+      if (m_pendingSkip > 0)
+        --m_pendingSkip;  // a stand-in of the \uN before
+      else
+        UnicodeUnit(f, param < 0 ? param + 65536 : param);
       m_pendingSkip = f.unicodeSkip;
       return;
     } else if (word == "emdash") {
@@ -172,6 +180,32 @@ class Reader {
     }
   }
 
+  // \uN names a UTF-16 code unit, but a wide character here holds a whole code point: a high surrogate
+  // waits for the low one that must follow it, and the two become one character. A surrogate without
+  // its partner becomes U+FFFD.
+  void UnicodeUnit(const Format& f, long unit) {
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (low && m_highSurrogate != 0) {
+      const long cp = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+      m_highSurrogate = 0;
+      Append(f, static_cast<wchar_t>(cp));
+    } else if (high) {
+      FlushHighSurrogate();
+      m_highSurrogate = unit;
+      m_highSurrogateLook = f;
+    } else {
+      Emit(f, unit > 0 && unit < 0x110000 && !low ? static_cast<wchar_t>(unit) : static_cast<wchar_t>(0xFFFD));
+    }
+  }
+
+  // A high surrogate that no low one followed.
+  void FlushHighSurrogate() {
+    if (m_highSurrogate == 0) return;
+    m_highSurrogate = 0;
+    Append(m_highSurrogateLook, static_cast<wchar_t>(0xFFFD));
+  }
+
   // A character written by a control symbol; it may be one of the stand-ins after \uN.
   void Literal(const Format& f, wchar_t ch) {
     if (m_pendingSkip > 0) {
@@ -184,6 +218,8 @@ class Reader {
   std::string_view m_rtf;
   std::size_t m_pos = 0;
   int m_pendingSkip = 0;
+  long m_highSurrogate = 0;  // a \uN high surrogate waiting for its low half
+  Format m_highSurrogateLook;
   RichText m_out;
 };
 

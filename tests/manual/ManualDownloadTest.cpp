@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,26 @@ TEST(OfferedManualName, IsCutFromTheFourthLastByteBackToASlash) {
       {"http://host/" + std::string(97, 'n') + ".pdf", std::wstring(97, L'n') + L".p"},
   };
   for (const Case& c : cases) EXPECT_EQ(OfferedManualName("PDF AT: " + c.url), c.name) << c.url;
+}
+
+TEST(ManualReplyUrl, IsTheReplyAfterItsPrefixWhenThatNamesAnHttpUrl) {
+  struct Case {
+    std::string reply;
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {"PDF AT: http://host/doc/manual_en.pdf", "http://host/doc/manual_en.pdf"},
+      {"PDF AT: http://host/doc/manual_en.pdf\r\n", "http://host/doc/manual_en.pdf\r\n"},
+      {"PDF AT: http://", "http://"},
+      {"PDF AT: https://host/manual_en.pdf", std::nullopt},
+      {"pdf at: http://host/manual_en.pdf", std::nullopt},
+      {"PDF AT: http:/", std::nullopt},
+      {"", std::nullopt},
+      // A NUL would end the URL for the client while the name is cut from the reply's end.
+      {std::string("PDF AT: http://host/a.pdf\0/other.pdf", 36), std::nullopt},
+      {std::string("PDF AT: http://host/a.pdf\0", 26), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ManualReplyUrl(c.reply), c.url) << c.reply;
 }
 
 // The manual the reference server hands out: binary, and long enough to be counted in kibibytes.
@@ -183,6 +204,8 @@ TEST_F(ManualDownloadTest, ReplyWithoutAnHttpUrlShowsText42AndAFailedRequestText
        L"Invalid Response from server"},
       {"empty reply", DeclaredReply::Bytes(""), L"demo", L"Invalid Response from server"},
       {"the prefix alone, cut short", DeclaredReply::Bytes("PDF AT: http:/"), L"demo", L"Invalid Response from server"},
+      {"a NUL inside the URL", DeclaredReply::Bytes("PDF AT: " + base + "/manual/manual_en.pdf" + std::string(1, '\0') + "/x.pdf"),
+       L"demo", L"Invalid Response from server"},
       {"credentials refused", std::nullopt, L"wrong", L"Invalid Response from server"},
       {"connection dropped", DeclaredReply::DroppedAfter("PDF AT: " + base + "/manual/manual_en.pdf", 3), L"demo",
        L"Cannot connect to server"},

@@ -50,16 +50,17 @@ class ChildProcess {
   // The exit code once the process has ended within the time limit; nothing otherwise.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
     if (m_status) return m_status;
+    // Looks at least once, so that a limit of 0 asks whether it has ended by now.
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
       int status = 0;
       if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return m_status;
       }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return std::nullopt;
   }
 
   bool Running() { return !WaitForExit(std::chrono::milliseconds(0)); }

@@ -24,6 +24,20 @@ break})", L"linebreak"},
   for (const auto& c : cases) EXPECT_EQ(ReadRtf(c.rtf).text, c.text) << c.rtf;
 }
 
+// \uN gives UTF-16 code units, as RTF writers emit characters beyond U+FFFF; a wide character here
+// holds one code point, so a pair becomes one character and a lone half never reaches the text.
+TEST(RtfReader, JoinsSurrogatePairsOfUnicodeEscapes) {
+  struct Case { const char* rtf; const wchar_t* text; };
+  const Case cases[] = {
+      {R"({\rtf1\uc1 \u-10179?\u-8704? smile})", L"\U0001F600 smile"},
+      {R"({\rtf1\uc0 \u55357\u56832})", L"\U0001F600"},
+      {R"({\rtf1\uc1 a\u-10179?b\u-8704?c})", L"a\uFFFDb\uFFFDc"},
+      {R"({\rtf1\uc1 \u-10179?\u-10179?\u-8704?})", L"\uFFFD\U0001F600"},
+      {R"({\rtf1\uc0 end\u55357})", L"end\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadRtf(c.rtf).text, c.text) << c.rtf;
+}
+
 TEST(RtfReader, KeepsFormattingRuns) {
   RichText rich = ReadRtf(R"({\rtf1 plain {\b bold \i both}\ul under\ulnone  \fs32 big})");
   ASSERT_EQ(rich.text, L"plain bold bothunder big");

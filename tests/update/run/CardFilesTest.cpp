@@ -31,4 +31,7 @@ TEST(CardFiles, CreatesTheFoldersAlongAPathButNotTheFileName) {
   longPath[249] = L'\\';
   EXPECT_EQ(CreatePathDirectories(longPath + L"x"), 0);
   EXPECT_FALSE(card.Exists(std::string(249, 'd')));
+  // 100 characters of 3 UTF-8 bytes: a folder name longer than the file system takes is a folder that
+  // cannot be made, reported as such rather than thrown.
+  EXPECT_EQ(CreatePathDirectories(std::wstring(100, L'\u53D6') + L"\\x.bin"), 1);
 }
