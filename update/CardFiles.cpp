@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/SavedCredentials.h"
+#include "platform/os/ExecutableNames.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/TextConvert.h"
 #include "update/CardPath.h"
@@ -24,6 +25,12 @@ bool IsPathInsideCard(std::string_view cardPath) {
     if (end == std::string_view::npos) return true;
     start = end + 1;
   }
+}
+
+bool IsProgramExecutablePath(std::string_view cardPath) {
+  for (std::string_view name : {kOwnExecutableName, kNewExecutableName, kOldExecutableName})
+    if (cardPath == name) return true;
+  return false;
 }
 
 int CreatePathDirectories(const std::wstring& path) {

@@ -11,6 +11,11 @@
 // separator). A server that names anything else is refused before anything is created.
 bool IsPathInsideCard(std::string_view cardPath);
 
+// True when a card path names one of the program's own executables in the card's root (the running
+// program, a downloaded replacement, the previous one during a swap). Those are replaced only by the
+// client update, whose download must carry the maker's signature; a file list must not write them.
+bool IsProgramExecutablePath(std::string_view cardPath);
+
 // Creates every folder along a wide card path, up to the last backslash, looking at no more than its
 // first 248 characters. 0 on success (also when the folders exist already), 1 when a folder cannot be
 // made.

@@ -117,7 +117,7 @@ bool FileListPass::FetchRecord(int index, FileEntry& record) {
     return false;
   }
 
-  if (!IsPathInsideCard(path)) {
+  if (!IsPathInsideCard(path) || IsProgramExecutablePath(path)) {
     ShowCannotCreate(index + 1);
     return false;
   }

@@ -312,3 +312,19 @@ TEST_F(UpdateRunTest, ClientUpdateDownloadsTheSignedClientAndStartsItWithSwitchE
   auto status = script.State(h);
   EXPECT_FALSE(status.has_value());
 }
+
+TEST_F(UpdateRunTest, FileListCannotReplaceTheProgramsOwnExecutables) {
+  for (const char* name : {"koru-7", "new_koru-7", "old_koru-7"}) {
+    SCOPED_TRACE(name);
+    koru::server::DataFolderBuilder list(serverDir.path() / "data");
+    list.AddUser("123456789", "demo").AddFile("readme.txt", "hello").AddFileStoredAs(name, "unsigned.bin", "#!/bin/sh\n");
+    card.Write(name, "the program");
+    HWND h = StartUpdate();
+    EXPECT_EQ(Texts(AnswerBoxesUntilRunEnds(h)),
+              (std::vector<std::wstring>{L"Cannot create file (2)", L"Update failed"}));
+    EXPECT_EQ(card.Read(name), "the program");
+    script.Click(h, IDOK);
+    ASSERT_TRUE(WaitForEnd());
+    m_ended = false;
+  }
+}
