@@ -100,7 +100,11 @@ cd $dir/card-base && xargs -a ../files.txt -d '\\n' md5sum >/dev/null"
       --export-json "$WORK/results/$name-r$round.json" "${args[@]}" | grep -E '^Benchmark|Time \('
   done
   if [ "$kind" = fetch ]; then
-    (cd "$dir/gui-card-fetch" && md5sum --quiet -c ../card-good.md5) && echo "$name: the program's card checked"
+    # The last timed run may have been another command's: one more run of the program, then its card.
+    sh "$WORK/cmds/$name.prepare.sh"
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh "$WORK/cmds/$name.koru-7-gui.sh"
+    (cd "$dir/gui-card-fetch" && md5sum --quiet -c ../card-good.md5)
+    echo "$name: the program's card checked"
   fi
   stop_server
 done

@@ -6,6 +6,9 @@
 #   bench/run.sh [--work DIR] [--rounds N] [--pairs "verify-large verify-small fetch-large fetch-small"]
 #                [--verify-runs N] [--fetch-runs N] [--no-build]
 #
+# Pairs: verify-<kind>, fetch-<kind> or digest-<kind> (the card checks alone, koru-bench-digest), kind
+# large, small or smallcat (make_data.py describes them).
+#
 # --work      where data, cards and results go (default /tmp/koru-bench; needs about 2.5 GB free)
 # --rounds    hyperfine invocations per pair (default 5); the order of the commands rotates each round
 # --*-runs    timed runs of each command per round (defaults: verify 3 after 1 warm-up, fetch 1)
@@ -48,6 +51,7 @@ if [ $BUILD -eq 1 ]; then
   cmake --build "$BUILD_DIR" -j2 --target koru-bench-update koru-bench-digest koru-update-server >/dev/null
 fi
 DRIVER=$BUILD_DIR/bench/koru-bench-update
+DIGEST=$BUILD_DIR/bench/koru-bench-digest
 SERVER=$BUILD_DIR/server/koru-update-server
 
 mkdir -p "$WORK/results" "$WORK/cmds"
@@ -83,6 +87,13 @@ prepare_kind() {
   # The closing notice, as the program sends it.
   printf 'next\nurl = "%s/script/get.php"\ncookie = "%s"\nuser-agent = "qmr-updater/1.0"\ndata = "f=-1"\noutput = "/dev/null"\n' \
     "${URL[$k]}" "$WORK/$k/jar" >>"$WORK/$k/get.curl"
+  # Records with catalogueCheck 1 are good only with a matching "ver.dat": the program writes it, so the
+  # verify card of such a kind is made by a fetch of the program onto an empty card (fsync skipped: setup).
+  if grep -q '"catalogueCheck": 1' "$WORK/$k/server/software.json" && [ ! -f "$WORK/$k/card-good/ver.dat" ]; then
+    rm -rf "$WORK/$k/card-good" && mkdir -p "$WORK/$k/card-good"
+    eatmydata "$DRIVER" --server "${URL[$k]}" --card "$WORK/$k/card-good" --expect complete
+    sync
+  fi
   # The program's card checks must find the verify card good, file for file.
   (cd "$WORK/$k/card-good" && md5sum --quiet -c ../card-good.md5)
 }
@@ -99,7 +110,14 @@ run_pair() {
   prepare_kind "$k"
   local url=${URL[$k]} dir=$WORK/$k
   local names=() prepare=() runs warmup
-  if [ "$kind" = verify ]; then
+  if [ "$kind" = digest ]; then
+    # The card checks alone (length query and FileDigest of every file), no server, window or threads.
+    write_cmd "$pair.koru" "exec $DIGEST --card $dir/card-good --list $dir/files.txt --mode product"
+    write_cmd "$pair.koru-lean" "exec $DIGEST --card $dir/card-good --list $dir/files.txt --mode lean"
+    write_cmd "$pair.md5sum" "cd $dir/card-good && exec md5sum --quiet -c ../card-good.md5"
+    names=(koru md5sum koru-lean)
+    runs=$VERIFY_RUNS; warmup=1
+  elif [ "$kind" = verify ]; then
     write_cmd "$pair.koru" "exec $DRIVER --server $url --card $dir/card-good --expect up-to-date"
     write_cmd "$pair.md5sum" "cd $dir/card-good && exec md5sum --quiet -c ../card-good.md5"
     write_cmd "$pair.list+md5sum" "curl -s -f -o /dev/null -A qmr-updater/1.0 -d '$LOGIN' $url/script/update.php
