@@ -50,7 +50,12 @@ END_MESSAGE_MAP()
 CTesselDlg::CTesselDlg() : CDialog(IDD_KORU7_DIALOG) { m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr; }
 
 void CTesselDlg::DoDataExchange(CDataExchange* pDX) {
-  DDX_Text(pDX, IDC_STATUS_LOG, m_strLog);
+  // A log control known to hold m_strLog needs no exchange either way; once exchanged, what the
+  // control holds is no longer a copy of the board's text that can be appended to.
+  if (!LogControlShowsLog()) {
+    DDX_Text(pDX, IDC_STATUS_LOG, m_strLog);
+    m_logGeneration = 0;
+  }
   DDX_Text(pDX, IDC_SERIAL, m_strSerial);
   DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
   DDX_Check(pDX, IDC_NOTIFY, m_bNotify);
@@ -128,15 +133,36 @@ LRESULT CTesselDlg::OnTaskDone(WPARAM, LPARAM) {
 LRESULT CTesselDlg::OnOverallProgress(WPARAM, LPARAM) {
   m_strCount = FormatText(L"%d/%d %s", g_progressBoard.done.load(), g_progressBoard.total.load(),
                           GetText(kTextFiles));
-  m_strLog = g_progressBoard.StatusText();
+  const bool controlCurrent = LogControlShowsLog();
+  const ProgressBoard::StatusTextUpdate update = g_progressBoard.StatusTextSince(m_logGeneration, m_strLog.size());
   g_progressBoard.AcknowledgeOverall();
+  const size_t shownLength = m_strLog.size();
+  if (update.appended) {
+    m_strLog += update.text;
+  } else {
+    m_strLog = update.text;
+  }
+  if (update.appended && controlCurrent) {
+    if (!update.text.empty()) {
+      m_editLog.SetSel(static_cast<int>(shownLength), static_cast<int>(shownLength));
+      m_editLog.ReplaceSel(update.text);
+    }
+  } else {
+    m_logGeneration = 0;  // the exchange below shows the whole text
+  }
   m_progressOverall.SetRange(1, g_progressBoard.total.load() & 0xFFFF);
   m_progressOverall.SetPos(g_progressBoard.done.load());
   UpdateData(FALSE);
+  m_logGeneration = update.generation;
   const int end = static_cast<int>(m_strLog.size());
   m_editLog.SetSel(end, end);
   m_editLog.ScrollCaret();
   return 0;
+}
+
+bool CTesselDlg::LogControlShowsLog() const {
+  return m_logGeneration != 0 && m_editLog.m_hWnd && !m_editLog.GetModify() &&
+         static_cast<size_t>(m_editLog.GetWindowTextLength()) == m_strLog.size();
 }
 
 LRESULT CTesselDlg::OnFileProgress(WPARAM, LPARAM) {

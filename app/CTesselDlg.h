@@ -51,7 +51,18 @@ class CTesselDlg : public CDialog {
   void EnableBusySet(BOOL enable);
   void FillTaskParams(struct TaskParams& params);
 
+  // Whether the log control holds m_strLog as it was last exchanged, untouched by the user since.
+  bool LogControlShowsLog() const;
+
   bool m_bBusy = false;
+  // The generation of the progress board's status text that m_strLog and the log control hold a copy
+  // of (0: none). While it is set, each overall update appends only what is new to both, instead of
+  // copying, comparing and re-showing the whole log once per file. Whatever else writes m_strLog
+  // clears it (ForgetShownLog).
+  uint64_t m_logGeneration = 0;
+
+ public:
+  void ForgetShownLog() { m_logGeneration = 0; }
 };
 
 // Sets the main window's title and captions from the catalogue.

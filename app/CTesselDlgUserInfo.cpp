@@ -57,6 +57,7 @@ void CTesselDlg::OnChangeUserInfo() {
     }
   }
   m_strLog = GetText(kTextConnecting);
+  ForgetShownLog();
   UpdateData(FALSE);
 
   std::wstring proxy;

@@ -10,9 +10,17 @@ std::wstring ProgressBoard::StatusText() const {
   return m_statusText;
 }
 
+ProgressBoard::StatusTextUpdate ProgressBoard::StatusTextSince(uint64_t generation, size_t length) const {
+  std::lock_guard lock(m_textLock);
+  if (generation == m_statusGeneration && length <= m_statusText.size())
+    return {m_statusText.substr(length), true, m_statusGeneration};
+  return {m_statusText, false, m_statusGeneration};
+}
+
 void ProgressBoard::SetStatusText(const std::wstring& text) {
   std::lock_guard lock(m_textLock);
   m_statusText = text;
+  ++m_statusGeneration;
 }
 
 void ProgressBoard::AppendStatusText(const std::wstring& text) {
@@ -70,6 +78,7 @@ void ProgressBoard::Reset() {
   std::lock_guard lock(m_textLock);
   m_fileName.clear();
   m_statusText.clear();
+  ++m_statusGeneration;
 }
 
 namespace {

@@ -23,6 +23,17 @@ class ProgressBoard {
   std::atomic<int32_t> fileAck{0};
 
   std::wstring StatusText() const;
+  // What a reader that holds the first `length` characters of generation `generation` of the status
+  // text lacks: the characters appended since (appended true), or the whole text when it was replaced
+  // since (appended false). Generations start at 1; 0 asks for the whole text. Workers append to the
+  // text once per file, so a reader that copied the whole text each time would copy in all the square
+  // of a long log.
+  struct StatusTextUpdate {
+    std::wstring text;
+    bool appended = false;
+    uint64_t generation = 0;
+  };
+  StatusTextUpdate StatusTextSince(uint64_t generation, size_t length) const;
   void SetStatusText(const std::wstring& text);
   void AppendStatusText(const std::wstring& text);
   std::wstring FileName() const;
@@ -53,6 +64,7 @@ class ProgressBoard {
   mutable std::mutex m_textLock;
   std::wstring m_fileName;
   std::wstring m_statusText;
+  uint64_t m_statusGeneration = 1;  // grows when the text is replaced rather than appended to
 };
 
 extern ProgressBoard g_progressBoard;

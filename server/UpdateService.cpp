@@ -168,10 +168,10 @@ ServiceReply UpdateService::Update(const ServiceRequest& request) {
     auto files = std::make_shared<std::vector<SoftwareFile>>(m_data.Software());
     std::vector<FileListRecord> records;
     for (const auto& file : *files) {
-      const std::string content = ContentOf(file);
-      if (content.size() > 0xFFFFFFFFu) throw DataError("software file of 4 GiB or more: " + file.path);
-      records.push_back({file.path, static_cast<std::uint32_t>(content.size()), file.stamp,
-                         file.catalogueCheck, Md5Of(content)});
+      const FileFacts facts = FactsOf(file);
+      if (facts.size > 0xFFFFFFFFu) throw DataError("software file of 4 GiB or more: " + file.path);
+      records.push_back({file.path, static_cast<std::uint32_t>(facts.size), file.stamp, file.catalogueCheck,
+                         facts.md5});
     }
     session.verdict = 'L';
     session.files = std::move(files);
@@ -181,6 +181,14 @@ ServiceReply UpdateService::Update(const ServiceRequest& request) {
   const std::string id = m_sessions.Open(std::move(session));
   reply.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly");
   return reply;
+}
+
+FileFacts UpdateService::FactsOf(const SoftwareFile& file) {
+  try {
+    return m_facts.Of(file.source);
+  } catch (const DataError&) {
+    throw DataError("software file missing: " + file.path);
+  }
 }
 
 ServiceReply UpdateService::GetFile(const ServiceRequest& request, const Session& session) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/DataFolder.h"
+#include "server/FileFactsCache.h"
 #include "server/RecordedRequest.h"
 #include "server/SessionTable.h"
 
@@ -48,10 +49,12 @@ class UpdateService {
   ServiceReply LogSetDir(const ServiceRequest& request, const std::string& sessionId);
   ServiceReply LogUpload(const ServiceRequest& request, const Session& session);
   ServiceReply Download(const std::string& path);
+  FileFacts FactsOf(const SoftwareFile& file);
 
   DataFolder& m_data;
   std::function<std::string()> m_publicUrl;
   SessionTable m_sessions;
+  FileFactsCache m_facts;
 };
 
 }  // namespace koru::server

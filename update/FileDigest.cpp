@@ -19,17 +19,29 @@ struct DigestContextFree {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
 
+// A verify pass digests every file of the card, thousands of them small: the MD5 method is looked up
+// once for the process, and each thread reads through one buffer of its own, straight from the file.
+const EVP_MD* Md5Method() {
+  static const EVP_MD* const method = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
+  return method;
+}
+
 }  // namespace
 
-std::optional<Md5Digest> FileDigest(std::string_view cardPath) {
-  const std::filesystem::path path = CardPathToFs(cardPath);
+std::optional<Md5Digest> FileDigest(std::string_view cardPath) { return FileDigestAt(CardPathToFs(cardPath)); }
+
+std::optional<Md5Digest> FileDigestAt(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
 
   std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+  if (!context || EVP_DigestInit_ex(context.get(), Md5Method(), nullptr) != 1) return std::nullopt;
 
-  std::vector<unsigned char> chunk(kChunkSize);
+  thread_local std::vector<unsigned char> chunk(kChunkSize);
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
     if (got > 0 && EVP_DigestUpdate(context.get(), chunk.data(), got) != 1) return std::nullopt;

@@ -3,6 +3,7 @@
 // again and that the catalogue records for what was written.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ using Md5Digest = std::array<std::uint8_t, 16>;
 // open for writing; POSIX has no such sharing rule, so here a concurrent writer is not detected and the
 // digest covers whatever bytes the reads returned.
 std::optional<Md5Digest> FileDigest(std::string_view cardPath);
+// The same for a file named by a file-system path.
+std::optional<Md5Digest> FileDigestAt(const std::filesystem::path& path);
 
 // The digest as 32 lower-case hexadecimal digits, byte 0 first.
 std::string DigestHex(const Md5Digest& digest);

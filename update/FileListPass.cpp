@@ -51,6 +51,7 @@ bool FileListPass::Run() {
   CatalogueFile catalogue = OpenCatalogue();
   for (size_t i = 0; i < m_list.size(); ++i) {
     FileEntry& record = m_list[i];
+    if (!CommitBefore(record)) return false;
     const bool good = CardCopyIsGood(record, catalogue);
     g_progressBoard.SetFileName(Utf8ToWide(EntryBaseName(record)));
     if (good) {
@@ -59,7 +60,22 @@ bool FileListPass::Run() {
     }
     if (!FetchRecord(static_cast<int>(i), record)) return false;
   }
-  return true;
+  return CommitStaged();
+}
+
+bool FileListPass::CommitStaged() {
+  const AtomicFileBatch::CommitResult result = m_batch.Commit();
+  const std::vector<int> staged = std::move(m_stagedIndexes);
+  m_stagedIndexes.clear();
+  if (result.ok) return true;
+  ShowCannotCreate(staged.at(result.firstFailed) + 1);
+  return false;
+}
+
+bool FileListPass::CommitBefore(const FileEntry& record) {
+  if (m_batch.StagedFiles() == 0) return true;
+  const bool full = m_batch.StagedFiles() >= kBatchFiles || m_batch.StagedBytes() >= kBatchBytes;
+  return full || m_batch.TouchesStaged(CardPathToFs(EntryPath(record))) ? CommitStaged() : true;
 }
 
 bool FileListPass::CardCopyIsGood(FileEntry& record, CatalogueFile& catalogue) {
@@ -101,39 +117,54 @@ bool FileListPass::FetchRecord(int index, FileEntry& record) {
   g_progressBoard.AppendStatusText(GetText(kTextDownloadingFile) + widePath);
   g_progressBoard.PostOverallAndWait(m_params.hWnd);
 
+  // The files of the records before this one are put in place before any failure is shown.
   if (RequestFile(m_exchange, index) != 0) {
-    AfxMessageBox(GetText(kTextDownloadFailedTransport));
+    if (CommitStaged()) AfxMessageBox(GetText(kTextDownloadFailedTransport));
     return false;
   }
   const ReplyBytes reply = ReplyOf(m_exchange);
   if (reply.size() <= 2) {
-    AfxMessageBox(GetText(kTextDownloadTooShort));
+    if (CommitStaged()) AfxMessageBox(GetText(kTextDownloadTooShort));
     return false;
   }
   g_progressBoard.AppendStatusText(FormatText(GetText(kTextContentLength), static_cast<long long>(reply.size() - 2)));
   g_progressBoard.PostOverallAndWait(m_params.hWnd);
   if (CheckFileReply(reply) != FileReplyCheck::FileOk) {
-    AfxMessageBox(GetText(kTextDownloadBadMarker));
+    if (CommitStaged()) AfxMessageBox(GetText(kTextDownloadBadMarker));
     return false;
   }
 
   if (!IsPathInsideCard(path) || IsProgramExecutablePath(path)) {
-    ShowCannotCreate(index + 1);
+    if (CommitStaged()) ShowCannotCreate(index + 1);
     return false;
   }
-  if (CreatePathDirectories(widePath) != 0) {
-    ShowCannotCreate(index + 1001);
+  // Until they are put in place, staged files hold room beside the old copies they replace: on a card
+  // too full for the batch, a folder or file that cannot be made is tried once more after the commit.
+  int folderError = CreatePathDirectories(widePath);
+  if (folderError != 0 && m_batch.StagedFiles() > 0) {
+    if (!CommitStaged()) return false;
+    folderError = CreatePathDirectories(widePath);
+  }
+  if (folderError != 0) {
+    if (CommitStaged()) ShowCannotCreate(index + 1001);
     return false;
   }
   // The file appears under its name only when it is complete, so a failed or interrupted write
   // leaves the card's copy as it was (what an interrupted run left beside it went before the pass).
   const std::filesystem::path target = CardPathToFs(path);
   const auto content = reply.subspan(2);
-  if (!WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()))) {
+  const std::string_view bytes(reinterpret_cast<const char*>(content.data()), content.size());
+  bool staged = m_batch.Stage(target, bytes);
+  if (!staged && m_batch.StagedFiles() > 0) {
+    if (!CommitStaged()) return false;
+    staged = m_batch.Stage(target, bytes);
+  }
+  if (!staged) {
     ShowCannotCreate(index + 1);
     return false;
   }
-  if (const auto digest = FileDigest(path)) record.digest = *digest;
+  m_stagedIndexes.push_back(index);
+  if (const auto digest = FileDigestAt(*m_batch.StagedFile(target))) record.digest = *digest;
 
   g_progressBoard.AppendStatusText(GetText(kTextFileWritten));
   ++g_progressBoard.done;

@@ -1,4 +1,5 @@
 #include "platform/os/FileSystem.h"
+#include "platform/os/FileBatch.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <random>
+#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -65,29 +68,39 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// A fresh temporary file beside `path`, open for writing, with the permission bits of the file it
+// will replace; -1 (errno set) when none can be made.
+int CreateTemporaryFor(const std::filesystem::path& path, std::filesystem::path& temporary) {
+  if (path.filename().empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  const std::filesystem::path folder = FolderOf(path);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = folder / TemporaryName(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+  return fd;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) noexcept {
   try {
-    if (path.filename().empty()) {
-      errno = EISDIR;
-      return false;
-    }
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-
     std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temporary = folder / TemporaryName(path);
-      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = CreateTemporaryFor(path, temporary);
     if (fd < 0) return false;
-
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-      ::fchmod(fd, existing.st_mode & 07777);
+    const std::filesystem::path folder = FolderOf(path);
 
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int saved = errno;
@@ -110,6 +123,122 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     errno = ENOMEM;
     return false;
   }
+}
+
+AtomicFileBatch::~AtomicFileBatch() { Discard(); }
+
+bool AtomicFileBatch::Stage(const std::filesystem::path& target, std::string_view bytes) noexcept {
+  try {
+    // A folder in the target's place would refuse the rename only at the commit, after the files
+    // staged behind this one were reported written.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    std::filesystem::path temporary;
+    const int fd = CreateTemporaryFor(target, temporary);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      saved = errno;
+    }
+    if (!ok) {
+      ::unlink(temporary.c_str());
+      errno = saved;
+      return false;
+    }
+    const std::filesystem::path key = target.lexically_normal();
+    m_staged.push_back({key, std::move(temporary)});
+    m_targets.insert(key);
+    m_bytes += bytes.size();
+    return true;
+  } catch (...) {
+    errno = ENOMEM;
+    return false;
+  }
+}
+
+std::optional<std::filesystem::path> AtomicFileBatch::StagedFile(const std::filesystem::path& target) const {
+  const std::filesystem::path key = target.lexically_normal();
+  for (auto it = m_staged.rbegin(); it != m_staged.rend(); ++it)
+    if (it->target == key) return it->temporary;
+  return std::nullopt;
+}
+
+bool AtomicFileBatch::TouchesStaged(const std::filesystem::path& target) const {
+  if (m_targets.empty()) return false;
+  for (std::filesystem::path p = target.lexically_normal(); !p.empty(); p = p.parent_path()) {
+    if (m_targets.count(p)) return true;
+    if (p == p.parent_path()) break;
+  }
+  return false;
+}
+
+namespace {
+
+// Flushes the file systems that hold `folders` (one syncfs each); false (errno set) when a flush
+// fails. A folder that is gone is skipped: what was to be renamed out of it fails on its own.
+bool FlushFileSystemsOf(const std::vector<std::filesystem::path>& folders) {
+  std::set<dev_t> flushed;
+  for (const auto& folder : folders) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !flushed.insert(info.st_dev).second) continue;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool ok = ::syncfs(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!ok) {
+      errno = saved;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+AtomicFileBatch::CommitResult AtomicFileBatch::Commit() noexcept {
+  CommitResult result;
+  if (m_staged.empty()) return result;
+  try {
+    std::vector<std::filesystem::path> stagedIn;
+    for (const auto& s : m_staged)
+      if (stagedIn.empty() || stagedIn.back() != FolderOf(s.temporary)) stagedIn.push_back(FolderOf(s.temporary));
+    if (!FlushFileSystemsOf(stagedIn)) {
+      result = {false, 0, errno};
+    } else {
+      std::vector<std::filesystem::path> folders;
+      for (std::size_t i = 0; i < m_staged.size(); ++i) {
+        if (::rename(m_staged[i].temporary.c_str(), m_staged[i].target.c_str()) != 0) {
+          result = {false, i, errno};
+          break;
+        }
+        if (folders.empty() || folders.back() != FolderOf(m_staged[i].target)) folders.push_back(FolderOf(m_staged[i].target));
+      }
+      // The renames made durable; the contents already are, so a failure here loses no file.
+      FlushFileSystemsOf(folders);
+    }
+  } catch (...) {
+    result = {false, 0, ENOMEM};
+  }
+  if (!result.ok) {
+    for (std::size_t i = result.firstFailed; i < m_staged.size(); ++i) ::unlink(m_staged[i].temporary.c_str());
+  }
+  m_staged.clear();
+  m_targets.clear();
+  m_bytes = 0;
+  return result;
+}
+
+void AtomicFileBatch::Discard() noexcept {
+  for (const auto& s : m_staged) ::unlink(s.temporary.c_str());
+  m_staged.clear();
+  m_targets.clear();
+  m_bytes = 0;
 }
 
 int RemoveStaleTemporaryFiles(const std::filesystem::path& path) noexcept {

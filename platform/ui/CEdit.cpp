@@ -1,6 +1,7 @@
 #include "platform/ui/CEdit.h"
 
 #include <algorithm>
+#include <string_view>
 
 void CEdit::SetSel(int start, int end, BOOL) {
   Modify([&](WindowObject& w) {
@@ -17,6 +18,31 @@ void CEdit::GetSel(int& start, int& end) const {
   auto sel = Read([](const WindowObject& w) { return std::pair{w.state.selStart, w.state.selEnd}; });
   start = sel.first;
   end = sel.second;
+}
+
+void CEdit::ReplaceSel(const std::wstring& text, BOOL) {
+  Modify([&](WindowObject& w) {
+    const size_t length = w.state.text.size();
+    const size_t from = std::min<size_t>(static_cast<size_t>(std::max(std::min(w.state.selStart, w.state.selEnd), 0)), length);
+    const size_t to = std::min<size_t>(static_cast<size_t>(std::max(std::max(w.state.selStart, w.state.selEnd), 0)), length);
+    std::wstring_view inserted = text;
+    // The control takes no more than its limit.
+    if (w.state.textLimit > 0) {
+      const size_t room = static_cast<size_t>(w.state.textLimit) - std::min(length - (to - from), static_cast<size_t>(w.state.textLimit));
+      inserted = inserted.substr(0, room);
+    }
+    w.state.text.replace(from, to - from, inserted);
+    if (w.state.kind == WindowKind::RichEdit) w.state.rich = RichText{w.state.text, {}};
+    w.state.selStart = w.state.selEnd = static_cast<int>(from + inserted.size());
+  });
+}
+
+BOOL CEdit::GetModify() const {
+  return Read([](const WindowObject& w) { return w.state.modified ? TRUE : FALSE; });
+}
+
+void CEdit::SetModify(BOOL bModified) {
+  Modify([&](WindowObject& w) { w.state.modified = bModified != FALSE; });
 }
 
 void CEdit::ScrollCaret() {

@@ -37,6 +37,7 @@ CWnd* CWnd::GetParent() const {
 void CWnd::SetWindowText(const std::wstring& text) {
   Modify([&](WindowObject& w) {
     w.state.text = text;
+    w.state.modified = false;
     if (w.state.kind == WindowKind::Edit || w.state.kind == WindowKind::RichEdit) {
       // A new text puts the caret at its start, as an edit control does.
       w.state.selStart = w.state.selEnd = 0;
@@ -51,7 +52,9 @@ std::wstring CWnd::GetWindowText() const {
   return Read([](const WindowObject& w) { return w.state.text; });
 }
 
-int CWnd::GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
+int CWnd::GetWindowTextLength() const {
+  return Read([](const WindowObject& w) { return static_cast<int>(w.state.text.size()); });
+}
 
 void CWnd::SetDlgItemText(int id, const std::wstring& text) {
   if (CWnd* c = GetDlgItem(id)) c->SetWindowText(text);

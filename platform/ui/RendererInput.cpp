@@ -57,6 +57,7 @@ bool TypeText(HWND dialog, int controlId, const std::wstring& text) {
   s.text = value;
   if (s.kind == WindowKind::RichEdit) s.rich = RichText{value, {}};
   s.selStart = s.selEnd = static_cast<int>(value.size());
+  s.modified = true;
   t.dialog->state.focusId = controlId;
   WindowManager::Instance().Changed(t.control);
   return true;

@@ -34,6 +34,7 @@ struct WindowState {
   int selStart = 0, selEnd = 0;
   int caretScrolls = 0;        // grows each time the caret is to be scrolled into view
   bool readOnly = false;
+  bool modified = false;       // edits: the user changed the text since the program last set it
   bool multiLine = false;
   bool wrapLines = false;      // rich edit: wrap at the control's width
   RichText rich;               // rich-edit contents

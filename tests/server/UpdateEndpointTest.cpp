@@ -87,6 +87,31 @@ TEST_F(UpdateEndpointTest, SizeIsBigEndianOnTheWire) {
   EXPECT_EQ(reply.body.substr(4 + 2 * 284 + 248, 4), std::string("\0\x01\x02\x03", 4));
 }
 
+// Digests are remembered between logins; a file changed in any way is read again.
+TEST_F(UpdateEndpointTest, ListFollowsFilesChangedBetweenLogins) {
+  auto md5InList = [&](const std::string& serial) {
+    CHttpClient client;
+    const HttpReply reply = Login(client, serial);
+    return reply.body.size() >= 4 + 284 ? reply.body.substr(4 + 268, 16) : std::string();
+  };
+  const std::string abc = md5InList("111");  // "abc", now remembered
+  ASSERT_EQ(abc.size(), 16u);
+  EXPECT_EQ(md5InList("111"), abc);
+
+  // Rewritten in place: the same inode and size, another modification time.
+  const auto stored = data.Root() / "software" / "Reports" / "table.css";
+  std::ofstream(stored, std::ios::binary | std::ios::trunc) << "abd";
+  std::filesystem::last_write_time(stored, std::filesystem::last_write_time(stored) + std::chrono::seconds(5));
+  // MD5("abd") = 4911e516e5aa21d327512e0c8b197616
+  EXPECT_EQ(md5InList("111"), "\x49\x11\xe5\x16\xe5\xaa\x21\xd3\x27\x51\x2e\x0c\x8b\x19\x76\x16");
+
+  // Replaced by another file of another length.
+  data.AddFile("Reports\\table.css", "abcd", "201301010000001");
+  CHttpClient client;
+  const HttpReply reply = Login(client, "111");
+  EXPECT_EQ(reply.body.substr(4 + 248, 4), std::string("\0\0\0\x04", 4));
+}
+
 TEST_F(UpdateEndpointTest, GetServesTheListedFilesOfTheSession) {
   CHttpClient client;
   ASSERT_EQ(Login(client, "111").body[0], 'L');

@@ -13,6 +13,7 @@ void GtkControl::Mirror(const WindowState& state, bool force) {
   if (m_mirrored && !force && state.generation == m_seen.generation) return;
   gtk_widget_set_visible(m_outer, state.visible);
   gtk_widget_set_sensitive(m_outer, state.enabled);
+  m_forced = force || !m_mirrored;
   MirrorContents(state);
   m_seen = state;
   m_mirrored = true;

@@ -51,6 +51,8 @@ class GtkControl {
   const int m_id;
   // The state last mirrored, or what the framework will hold once it has taken the user's input.
   WindowState m_seen;
+  // The mirror under way was forced, or is the first: the widget may differ from m_seen.
+  bool m_forced = true;
 
  private:
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);

@@ -72,11 +72,30 @@ void GtkTextViewControl::MirrorContents(const WindowState& state) {
 }
 
 void GtkTextViewControl::ShowPlain(const WindowState& state) {
-  const bool replaced = EditTextToView(state.text) != BufferText();
-  if (replaced) gtk_text_buffer_set_text(m_buffer, EditTextToView(state.text).c_str(), -1);
-  if (replaced || state.selStart != m_seen.selStart || state.selEnd != m_seen.selEnd) {
-    GtkTextIter start = IterAt(m_buffer, EditIndexToViewOffset(state.text, state.selStart));
-    GtkTextIter end = IterAt(m_buffer, EditIndexToViewOffset(state.text, state.selEnd));
+  // Unless forced, the buffer holds m_seen's text (what was mirrored or typed here last). A log that
+  // grows line by line then costs the new lines, not a new copy and layout of the whole text each time.
+  bool changed = false;
+  if (m_forced) {
+    changed = EditTextToView(state.text) != BufferText();
+    if (changed) gtk_text_buffer_set_text(m_buffer, EditTextToView(state.text).c_str(), -1);
+  } else if (state.text != m_seen.text) {
+    changed = true;
+    const std::wstring& before = m_seen.text;
+    // A CR at the old end may pair with an LF at the new start: such text is shown anew.
+    const bool appended = state.text.size() > before.size() && state.text.compare(0, before.size(), before) == 0 &&
+                          (before.empty() || before.back() != L'\r');
+    if (appended) {
+      const std::string tail = EditTextToView(std::wstring_view(state.text).substr(before.size()));
+      GtkTextIter end;
+      gtk_text_buffer_get_end_iter(m_buffer, &end);
+      gtk_text_buffer_insert(m_buffer, &end, tail.c_str(), static_cast<int>(tail.size()));
+    } else {
+      gtk_text_buffer_set_text(m_buffer, EditTextToView(state.text).c_str(), -1);
+    }
+  }
+  if (changed || state.selStart != m_seen.selStart || state.selEnd != m_seen.selEnd) {
+    GtkTextIter start = SelectionIter(state.text, state.selStart);
+    GtkTextIter end = SelectionIter(state.text, state.selEnd);
     // The insertion mark is the caret: it goes to the selection's end.
     gtk_text_buffer_select_range(m_buffer, &end, &start);
   }
@@ -113,6 +132,15 @@ GtkTextTag* GtkTextViewControl::TagFor(const RichTextRun& run) {
   if (run.underline) g_object_set(tag, "underline", PANGO_UNDERLINE_SINGLE, nullptr);
   if (run.halfPoints > 0) g_object_set(tag, "size-points", run.halfPoints / 2.0, nullptr);
   return tag;
+}
+
+GtkTextIter GtkTextViewControl::SelectionIter(const std::wstring& text, int index) const {
+  GtkTextIter it;
+  if (index >= static_cast<int>(text.size())) {
+    gtk_text_buffer_get_end_iter(m_buffer, &it);  // the caret at the end of a log: no need to count
+    return it;
+  }
+  return IterAt(m_buffer, EditIndexToViewOffset(text, index));
 }
 
 std::string GtkTextViewControl::BufferText() const {

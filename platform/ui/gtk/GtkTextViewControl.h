@@ -20,6 +20,8 @@ class GtkTextViewControl : public GtkControl {
 
  private:
   void ShowPlain(const WindowState& state);
+  // The buffer position of a framework text index.
+  GtkTextIter SelectionIter(const std::wstring& text, int index) const;
   void ShowRich(const RichText& rich);
   GtkTextTag* TagFor(const RichTextRun& run);
   std::string BufferText() const;

@@ -1,5 +1,8 @@
 #include "tests/app/window/MainWindowFixture.h"
 
+#include <functional>
+#include <vector>
+
 #include "app/TaskParams.h"
 #include "platform/ui/MessageBox.h"
 
@@ -88,6 +91,47 @@ TEST_F(MainWindowTest, OverallProgressShowsCountRangeAndPosition) {
       return s.Child(IDC_COUNT_LABEL)->text == c.label && bar->rangeMin == 1 && bar->rangeMax == c.max &&
              bar->pos == c.done && s.Child(IDC_STATUS_LOG)->text == L"line\r\n";
     })) << c.label;
+  }
+}
+
+// The log is appended to once per file: each overall update must still leave exactly the board's
+// text in the control, with the caret at its end, whatever happened to the control in between.
+TEST_F(MainWindowTest, StatusLogFollowsTheBoardThroughAppendsReplacementsAndTyping) {
+  HWND h = Open();
+  ASSERT_TRUE(h);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::wstring shown;
+  };
+  const std::vector<Step> steps = {
+      {"first text", [] { g_progressBoard.SetStatusText(L"a\r\n"); }, L"a\r\n"},
+      {"appended", [] { g_progressBoard.AppendStatusText(L"b"); }, L"a\r\nb"},
+      {"nothing new", [] {}, L"a\r\nb"},
+      {"typed into the log, then appended",
+       [&] {
+         ASSERT_TRUE(script.Type(h, IDC_STATUS_LOG, L"typed"));
+         g_progressBoard.AppendStatusText(L"c");
+       },
+       L"a\r\nbc"},
+      {"appended after the typing was undone", [] { g_progressBoard.AppendStatusText(L"d\r\n"); }, L"a\r\nbcd\r\n"},
+      {"typed text of the same length", [&] {
+         ASSERT_TRUE(script.Type(h, IDC_STATUS_LOG, L"x\r\nyyy\r\n"));
+       },
+       L"a\r\nbcd\r\n"},
+      {"replaced by the next worker", [] { g_progressBoard.SetStatusText(L"new"); }, L"new"},
+      {"appended to the new text", [] { g_progressBoard.AppendStatusText(L" line\r\n"); }, L"new line\r\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    g_progressBoard.PostOverallAndWait(h);
+    EXPECT_TRUE(script.WaitUntil(h, [&](const WindowState& s) {
+      const WindowState* log = s.Child(IDC_STATUS_LOG);
+      const int end = static_cast<int>(step.shown.size());
+      return log->text == step.shown && log->selStart == end && log->selEnd == end;
+    })) << script.Control(h, IDC_STATUS_LOG).text.size();
+    EXPECT_EQ(m_dlg->m_strLog, step.shown);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/os/FileSystem.h"
+#include "platform/os/FileBatch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +77,69 @@ TEST(WriteFileAtomically, FailsWhereNoFileCanBeMade) {
   EXPECT_EQ(EntryCount(card.path()), 1u);
 
   EXPECT_FALSE(WriteFileAtomically(card.path() / "", "x"));
+}
+
+// Nothing staged reaches its name before the commit; the commit puts everything in place in order.
+TEST(AtomicFileBatch, TargetsChangeOnlyAtTheCommitAndInTheOrderStaged) {
+  TempDir card;
+  card.Write("a.bin", "old a");
+  fs::create_directory(card / "sub");
+  AtomicFileBatch batch;
+  ASSERT_TRUE(batch.Stage(card / "a.bin", "new a"));
+  ASSERT_TRUE(batch.Stage(card / "sub/b.bin", "new b"));
+  ASSERT_TRUE(batch.Stage(card / "a.bin", "newer a"));  // the later staging wins
+  EXPECT_EQ(batch.StagedFiles(), 3u);
+  EXPECT_EQ(batch.StagedBytes(), 17u);
+  EXPECT_EQ(card.Read("a.bin"), "old a");
+  EXPECT_FALSE(fs::exists(card / "sub/b.bin"));
+  EXPECT_EQ(card.Read(fs::relative(*batch.StagedFile(card / "sub/./b.bin"), card.path()).string()), "new b");
+  EXPECT_TRUE(batch.TouchesStaged(card / "sub/b.bin"));
+  EXPECT_TRUE(batch.TouchesStaged(card / "a.bin/inside"));  // a folder where a file is staged
+  EXPECT_FALSE(batch.TouchesStaged(card / "sub/c.bin"));
+
+  const AtomicFileBatch::CommitResult result = batch.Commit();
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(card.Read("a.bin"), "newer a");
+  EXPECT_EQ(card.Read("sub/b.bin"), "new b");
+  EXPECT_EQ(EntryCount(card.path()), 2u);
+  EXPECT_EQ(EntryCount(card / "sub"), 1u);
+  EXPECT_EQ(batch.StagedFiles(), 0u);
+}
+
+TEST(AtomicFileBatch, FailuresLeaveTargetsAsTheyWereAndNoTemporaries) {
+  TempDir card;
+  card.Write("kept.bin", "old");
+  fs::create_directory(card / "folder");
+  {
+    AtomicFileBatch batch;
+    EXPECT_FALSE(batch.Stage(card / "folder", "x"));  // refused at once, not at the commit
+    EXPECT_FALSE(batch.Stage(card / "missing/x.bin", "x"));
+    {
+      ScopedFileSizeLimit limit(16);
+      EXPECT_FALSE(batch.Stage(card / "kept.bin", std::string(4096, 'n')));
+    }
+    ASSERT_TRUE(batch.Stage(card / "kept.bin", "discarded"));
+    ASSERT_TRUE(batch.Stage(card / "new.bin", "discarded"));
+    EXPECT_EQ(batch.StagedFiles(), 2u);
+  }  // destroyed uncommitted
+  EXPECT_EQ(card.Read("kept.bin"), "old");
+  EXPECT_EQ(EntryCount(card.path()), 2u);
+
+  // A rename that fails part way: the files before it are in place, it and the rest are gone.
+  AtomicFileBatch batch;
+  fs::create_directory(card / "late");
+  ASSERT_TRUE(batch.Stage(card / "first.bin", "1"));
+  ASSERT_TRUE(batch.Stage(card / "late/second.bin", "2"));
+  ASSERT_TRUE(batch.Stage(card / "third.bin", "3"));
+  fs::rename(*batch.StagedFile(card / "late/second.bin"), card / "moved-away");
+  const AtomicFileBatch::CommitResult result = batch.Commit();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.firstFailed, 1u);
+  EXPECT_EQ(card.Read("first.bin"), "1");
+  EXPECT_FALSE(fs::exists(card / "third.bin"));
+  fs::remove(card / "moved-away");
+  EXPECT_EQ(EntryCount(card.path()), 4u);  // kept.bin, folder, first.bin, late
+  EXPECT_EQ(EntryCount(card / "late"), 0u);
 }
 
 TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheTemporariesOfThatFile) {

@@ -143,3 +143,48 @@ TEST(Dialog, ProgressBarTakesLow16BitsAndClampsItsPosition) {
   bar.m_hWnd = nullptr;
   script.Escape(h);
 }
+
+TEST(Dialog, ReplaceSelEditsAtTheSelectionAndTypingMarksTheEditModified) {
+  ScriptRenderer script;
+  CDialog dlg(kTestDialogId);
+  UiThread ui([&] { dlg.DoModal(); });
+  HWND h = script.WaitForDialog(kTestDialogId);
+  ASSERT_TRUE(h);
+  CEdit log;
+  log.m_hWnd = GetDlgItem(h, kIdLog);
+  struct Case {
+    const wchar_t* before;
+    int selStart, selEnd, limit;
+    const wchar_t* inserted;
+    const wchar_t* after;
+    int caret;
+  };
+  const Case cases[] = {
+      {L"line 1\r\n", 8, 8, 0, L"line 2\r\n", L"line 1\r\nline 2\r\n", 16},  // appended at the end
+      {L"abcdef", 2, 4, 0, L"XYZ", L"abXYZef", 5},                            // the selection replaced
+      {L"abcdef", 4, 2, 0, L"", L"abef", 2},                                  // reversed, deleted
+      {L"abc", 1, 1, 5, L"WXYZ", L"aWXbc", 3},                                // no further than the limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.after)));
+    log.LimitText(c.limit);
+    log.SetWindowText(c.before);
+    log.SetSel(c.selStart, c.selEnd);
+    log.ReplaceSel(c.inserted);
+    EXPECT_EQ(log.GetWindowText(), c.after);
+    EXPECT_EQ(log.GetWindowTextLength(), static_cast<int>(std::wcslen(c.after)));
+    int start = -1, end = -1;
+    log.GetSel(start, end);
+    EXPECT_EQ(start, c.caret);
+    EXPECT_EQ(end, c.caret);
+    EXPECT_FALSE(log.GetModify());  // the program's own edits
+  }
+  ASSERT_TRUE(script.Type(h, kIdLog, L"typed"));
+  EXPECT_TRUE(log.GetModify());
+  log.SetWindowText(L"set again");
+  EXPECT_FALSE(log.GetModify());
+  log.SetModify(TRUE);
+  EXPECT_TRUE(log.GetModify());
+  log.m_hWnd = nullptr;
+  script.Escape(h);
+}

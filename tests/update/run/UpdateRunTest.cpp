@@ -121,6 +121,21 @@ TEST_F(UpdateRunTest, FailureAtIndexFourNamesTheRecord) {
   }
 }
 
+// Fetched files are put in place in batches: a record must still find on the card what the records
+// before it wrote, as a file and as a folder in its way.
+TEST_F(UpdateRunTest, RecordsSeeWhatEarlierRecordsOfTheSameRunWrote) {
+  data.AddFile("Sub\\x.txt", "first")
+      .AddFileStoredAs("Sub/x.txt", "other/x.txt", "second")  // the same card file, named another way
+      .AddFile("nest", "file")
+      .AddFileStoredAs("nest\\inner.txt", "nest-inner.txt", "in");
+  HWND h = StartUpdate();
+  EXPECT_EQ(Texts(AnswerBoxesUntilRunEnds(h)),
+            (std::vector<std::wstring>{L"Cannot create file (1004)", L"Update failed"}));
+  EXPECT_EQ(card.Read("Sub/x.txt"), "second");
+  EXPECT_EQ(card.Read("nest"), "file");
+  EXPECT_EQ(GetBodies(), (std::vector<std::string>{"f=0", "f=1", "f=2", "f=3", "f=-1"}));
+}
+
 TEST_F(UpdateRunTest, MarkerOnlyReplyStopsThePassAfterEarlierRecordsWereWritten) {
   data.AddFile("one.txt", "1").AddFile("two.txt", "2").AddFile("three.txt", "3");
   server.Declare({"/script/get.php", "f=1", 1}, DeclaredReply::Bytes("BF"));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/ui/IconResource.h"
 #include "platform/ui/MessageBox.h"
@@ -328,6 +330,59 @@ TEST(GtkDialogTest, LogScrollsToTheCaretWhenAsked) {
   ASSERT_TRUE(Renderer().Flush());
   EXPECT_EQ(shown.Control(kIdLog).scrollY, 0);
 
+  ASSERT_TRUE(XDisplayTool::Focus(shown.xid));
+  ASSERT_TRUE(XDisplayTool::Key({"Escape"}));
+  ASSERT_TRUE(shown.WaitDone());
+}
+
+// A log that grows by appends is mirrored by inserting the new text; whatever else changes it (a
+// replacement, text that merely looks appended after the user typed) must still show exactly the
+// framework's text.
+TEST(GtkDialogTest, GrowingLogShowsExactlyTheFrameworksText) {
+  ControlsDialog dlg;
+  ShownDialog shown(dlg);
+  ASSERT_TRUE(shown.Ready());
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::wstring view;
+    bool caretAtEnd = true;  // else at the start, where a new text puts it
+  };
+  const std::vector<Step> steps = {
+      {"first text", [&] { dlg.m_log.SetWindowText(L"one\r\n"); }, L"one\n", false},
+      {"appended", [&] { dlg.m_log.SetSel(5, 5); dlg.m_log.ReplaceSel(L"two\r\n"); }, L"one\ntwo\n"},
+      {"a CR LF split between two appends",
+       [&] {
+         dlg.m_log.SetSel(10, 10);
+         dlg.m_log.ReplaceSel(L"three\r");
+         ASSERT_TRUE(Renderer().Flush());
+         dlg.m_log.SetSel(16, 16);
+         dlg.m_log.ReplaceSel(L"\nfour");
+       },
+       L"one\ntwo\nthree\nfour"},
+      {"replaced", [&] { dlg.m_log.SetWindowText(L"fresh"); }, L"fresh", false},
+      {"typed by the user, then appended to the framework's text",
+       [&] {
+         ASSERT_TRUE(XDisplayTool::Focus(shown.xid));
+         ASSERT_TRUE(shown.Click(kIdLog));
+         ASSERT_TRUE(XDisplayTool::Key({"ctrl+End"}));
+         ASSERT_TRUE(XDisplayTool::Type("X"));
+         ASSERT_TRUE(WaitFor([&] { return FrameworkText(shown.hwnd, kIdLog) == L"freshX"; }));
+         ASSERT_TRUE(Renderer().Flush());
+         dlg.m_log.SetWindowText(L"fresh");
+         dlg.m_log.SetSel(5, 5);
+         dlg.m_log.ReplaceSel(L" line");
+       },
+       L"fresh line"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(Renderer().Flush());
+    const GtkControlView log = shown.Control(kIdLog);
+    EXPECT_EQ(log.text, step.view);
+    EXPECT_EQ(log.selStart, step.caretAtEnd ? static_cast<int>(step.view.size()) : 0);
+  }
   ASSERT_TRUE(XDisplayTool::Focus(shown.xid));
   ASSERT_TRUE(XDisplayTool::Key({"Escape"}));
   ASSERT_TRUE(shown.WaitDone());
