@@ -90,8 +90,9 @@ void GtkRenderer::Run(std::function<void(bool)> started) {
   std::lock_guard lock(m_queueMutex);
   m_running = false;
   m_queue.clear();
-  if (m_drainScheduled) g_source_remove(m_drainSource);
-  m_drainScheduled = false;
+  if (m_soonScheduled) g_source_remove(m_soonSource);
+  if (m_changesScheduled) g_source_remove(m_changesSource);
+  m_soonScheduled = m_changesScheduled = false;
 }
 
 // ---- Notifications: any thread, the framework's lock held. Queue and return.
@@ -115,10 +116,28 @@ void GtkRenderer::Post(Event event) {
     if (event.type == EventType::Changed) m_changePending.erase(event.hwnd);
     return;
   }
+  const bool change = event.type == EventType::Changed;
   m_queue.push_back(std::move(event));
-  if (!m_drainScheduled) {
-    m_drainScheduled = true;
-    m_drainSource = g_idle_add_full(G_PRIORITY_DEFAULT, &GtkRenderer::Drain, this, nullptr);
+  if (!change) {
+    if (!m_soonScheduled) {
+      m_soonScheduled = true;
+      m_soonSource = g_idle_add_full(G_PRIORITY_DEFAULT, &GtkRenderer::DrainSoon, this, nullptr);
+    }
+    return;
+  }
+  if (m_changesScheduled) return;
+  // A worker may change the window thousands of times a second (a pass over a long list of small
+  // files): mirroring each would keep this thread busy, and a core from the worker, for pictures
+  // that are never seen. Changes are mirrored at most once a frame.
+  constexpr auto kFrame = std::chrono::milliseconds(16);
+  const auto since = std::chrono::steady_clock::now() - m_lastDrain;
+  m_changesScheduled = true;
+  if (since >= kFrame) {
+    m_changesSource = g_idle_add_full(G_PRIORITY_DEFAULT, &GtkRenderer::DrainChanges, this, nullptr);
+  } else {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kFrame - since);
+    m_changesSource = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(wait.count()),
+                                         &GtkRenderer::DrainChanges, this, nullptr);
   }
 }
 
@@ -138,18 +157,36 @@ bool GtkRenderer::Call(std::function<void()> fn, std::chrono::milliseconds timeo
 
 // ---- The GTK thread.
 
-int GtkRenderer::Drain(void* self) {
+int GtkRenderer::DrainSoon(void* self) {
   auto* renderer = static_cast<GtkRenderer*>(self);
-  std::vector<Event> events;
   {
     std::lock_guard lock(renderer->m_queueMutex);
-    events.swap(renderer->m_queue);
-    renderer->m_drainScheduled = false;
-    // Changes that come from here on queue again, and are mirrored after these.
-    renderer->m_changePending.clear();
+    renderer->m_soonScheduled = false;
   }
-  for (const Event& e : events) renderer->Handle(e);
+  renderer->DrainQueue();
   return G_SOURCE_REMOVE;
+}
+
+int GtkRenderer::DrainChanges(void* self) {
+  auto* renderer = static_cast<GtkRenderer*>(self);
+  {
+    std::lock_guard lock(renderer->m_queueMutex);
+    renderer->m_changesScheduled = false;
+  }
+  renderer->DrainQueue();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkRenderer::DrainQueue() {
+  std::vector<Event> events;
+  {
+    std::lock_guard lock(m_queueMutex);
+    events.swap(m_queue);
+    // Changes that come from here on queue again, and are mirrored after these.
+    m_changePending.clear();
+    m_lastDrain = std::chrono::steady_clock::now();
+  }
+  for (const Event& e : events) Handle(e);
 }
 
 void GtkRenderer::Handle(const Event& event) {

@@ -73,7 +73,11 @@ class GtkRenderer : public IRenderer {
 
   // GTK thread.
   void Run(std::function<void(bool)> started);
-  static int Drain(void* self);
+  // The two ways the queue is drained: soon (anything but a change), or for changes, at most once a
+  // frame. Each clears its own schedule and drains the whole queue.
+  static int DrainSoon(void* self);
+  static int DrainChanges(void* self);
+  void DrainQueue();
   void Handle(const Event& event);
   void Open(HWND hwnd);
   void Mirror(HWND hwnd, bool force);
@@ -90,8 +94,11 @@ class GtkRenderer : public IRenderer {
 
   mutable std::mutex m_queueMutex;
   bool m_running = false;
-  bool m_drainScheduled = false;
-  unsigned m_drainSource = 0;
+  bool m_soonScheduled = false;
+  unsigned m_soonSource = 0;
+  bool m_changesScheduled = false;
+  unsigned m_changesSource = 0;
+  std::chrono::steady_clock::time_point m_lastDrain;
   std::vector<Event> m_queue;
   std::set<HWND> m_changePending;  // Changed events queued and not yet handled
 
