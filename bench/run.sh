@@ -133,7 +133,11 @@ sync"
 curl -s -K $dir/get.curl
 cd $dir/card-base && xargs -a ../files.txt -d '\\n' md5sum >/dev/null"
     write_cmd "$pair.koru-nofsync" "exec eatmydata $DRIVER --server $url --card $dir/card-fetch --expect complete"
-    names=(koru curl+md5sum koru-nofsync)
+    # The baseline, then its files flushed to the device as the program flushes what it writes.
+    write_cmd "$pair.curl+md5sum+sync" "curl -s -f -o /dev/null -c $dir/jar -A qmr-updater/1.0 -d '$LOGIN' $url/script/update.php
+curl -s -K $dir/get.curl
+cd $dir/card-base && xargs -a ../files.txt -d '\\n' md5sum >/dev/null && exec sync -f ."
+    names=(koru curl+md5sum koru-nofsync curl+md5sum+sync)
     prepare=(--prepare "sh $WORK/cmds/$pair.prepare.sh")
     runs=$FETCH_RUNS; warmup=0
   fi

@@ -93,31 +93,38 @@ int CreateTemporaryFor(const std::filesystem::path& path, std::filesystem::path&
   return fd;
 }
 
+// A new temporary file beside `path` holding exactly `bytes` (flushed to the device when `flush`),
+// closed; false (errno set) with nothing left behind when it cannot be had.
+bool WriteTemporaryFor(const std::filesystem::path& path, std::string_view bytes, bool flush,
+                       std::filesystem::path& temporary) {
+  const int fd = CreateTemporaryFor(path, temporary);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) noexcept {
   try {
     std::filesystem::path temporary;
-    const int fd = CreateTemporaryFor(path, temporary);
-    if (fd < 0) return false;
-    const std::filesystem::path folder = FolderOf(path);
-
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      saved = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-      ok = false;
-      saved = errno;
-    }
-    if (!ok) {
+    if (!WriteTemporaryFor(path, bytes, true, temporary)) return false;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      const int saved = errno;
       ::unlink(temporary.c_str());
       errno = saved;
       return false;
     }
-    SyncFolder(folder);
+    SyncFolder(FolderOf(path));
     return true;
   } catch (...) {
     errno = ENOMEM;
@@ -137,19 +144,7 @@ bool AtomicFileBatch::Stage(const std::filesystem::path& target, std::string_vie
       return false;
     }
     std::filesystem::path temporary;
-    const int fd = CreateTemporaryFor(target, temporary);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      saved = errno;
-    }
-    if (!ok) {
-      ::unlink(temporary.c_str());
-      errno = saved;
-      return false;
-    }
+    if (!WriteTemporaryFor(target, bytes, false, temporary)) return false;
     const std::filesystem::path key = target.lexically_normal();
     m_staged.push_back({key, std::move(temporary)});
     m_targets.insert(key);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "BuildConfig.h"
@@ -12,43 +11,20 @@
 #include "server/DataFolderBuilder.h"
 #include "server/ReferenceServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
+using koru::test::OnBuiltInPort;
 using koru::test::ChildProcess;
+using koru::test::ProcessesRunning;
+using koru::test::ReadWholeFile;
 using koru::test::TempDir;
 using koru::test::WaitFor;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The port of the build's server address (http://127.0.0.1:8780 unless the build says otherwise).
-int BuiltInPort() {
-  std::smatch m;
-  const std::string url = KORU_SERVER_URL;
-  return std::regex_search(url, m, std::regex(":(\\d+)")) ? std::stoi(m[1]) : 80;
-}
-
-// Processes whose executable is `program` (found through /proc), for programs that another process
-// started and that the test must end.
-std::vector<pid_t> ProcessesRunning(const fs::path& program) {
-  std::vector<pid_t> pids;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code linkError;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-    if (!linkError && exe == program) pids.push_back(static_cast<pid_t>(std::stoi(name)));
-  }
-  return pids;
-}
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -74,10 +50,10 @@ class ProcessTest : public ::testing::Test {
 TEST_F(ProcessTest, ReplacementTakesTheProgramsNameWhenThePreviousOneHasEnded) {
   card.Write("koru-7", "the previous program");
   const fs::path replacement = InstallProgram("new_koru-7");
-  const std::string newBytes = ReadFile(replacement);
+  const std::string newBytes = ReadWholeFile(replacement);
   ChildProcess program(replacement, {"e"}, card.path());
   EXPECT_TRUE(WaitFor([&] { return !card.Exists("new_koru-7") && card.Exists("koru-7"); }, 20s));
-  EXPECT_TRUE(ReadFile(card / "koru-7") == newBytes);
+  EXPECT_TRUE(ReadWholeFile(card / "koru-7") == newBytes);
   EXPECT_FALSE(card.Exists("old_koru-7"));
   EXPECT_TRUE(program.Running());  // and it runs on, its update started
 }
@@ -99,7 +75,7 @@ TEST_F(ProcessTest, BatchModeUpdatesAndEndsByItself) {
   TempDir serverDir;
   koru::server::DataFolderBuilder data(serverDir / "data");
   data.AddUser("123456789", "demo").AddFile("Data\\a.bin", "alpha").AddFile("readme.txt", "hello");
-  koru::server::ReferenceServer server(data.Root(), {.port = BuiltInPort()});
+  koru::server::ReferenceServer server(data.Root(), OnBuiltInPort());
   server.Start();
   card.Write("pass.ini", "serial=123456789\r\r\npass=demo\r\r\n");
   const fs::path program = InstallProgram("koru-7");
@@ -121,7 +97,7 @@ TEST_F(ProcessTest, UpperCaseSwitchIsAnOrdinaryStart) {
   TempDir serverDir;
   koru::server::DataFolderBuilder data(serverDir / "data");
   data.AddUser("123456789", "demo");
-  koru::server::ReferenceServer server(data.Root(), {.port = BuiltInPort()});
+  koru::server::ReferenceServer server(data.Root(), OnBuiltInPort());
   server.Start();
   card.Write("pass.ini", "serial=123456789\r\r\npass=demo\r\r\n");
   ChildProcess process(InstallProgram("koru-7"), {"/B"}, card.path());
@@ -136,12 +112,12 @@ TEST_F(ProcessTest, ClientUpdateAcrossTwoProcesses) {
   const fs::path release = m_home / "koru-7-release";
   fs::copy_file(KORU_PROGRAM_PATH, release);
   ASSERT_TRUE(SignFile(release, KORU_DEV_SIGNING_KEY_PATH));
-  const std::string releaseBytes = ReadFile(release);
+  const std::string releaseBytes = ReadWholeFile(release);
 
   TempDir serverDir;
   koru::server::DataFolderBuilder data(serverDir / "data");
   data.AddUser("123456789", "demo").AddFile("readme.txt", "hello").SetClient(311, releaseBytes, "koru-7");
-  koru::server::ReferenceServer server(data.Root(), {.port = BuiltInPort()});
+  koru::server::ReferenceServer server(data.Root(), OnBuiltInPort());
   server.Start();
   card.Write("pass.ini", "serial=123456789\r\r\npass=demo\r\r\n");
   ChildProcess a(InstallProgram("koru-7"), {"b"}, card.path());
@@ -153,7 +129,7 @@ TEST_F(ProcessTest, ClientUpdateAcrossTwoProcesses) {
   EXPECT_TRUE(a.WaitForExit(20s).has_value()) << "A did not end after the relaunch";
 
   // B swaps the executables and runs its update (not in batch mode).
-  EXPECT_TRUE(WaitFor([&] { return !card.Exists("new_koru-7") && ReadFile(card / "koru-7") == releaseBytes; }, 20s));
+  EXPECT_TRUE(WaitFor([&] { return !card.Exists("new_koru-7") && ReadWholeFile(card / "koru-7") == releaseBytes; }, 20s));
   EXPECT_FALSE(card.Exists("old_koru-7"));
   ASSERT_TRUE(WaitFor([&] { return server.RequestsTo("/script/update.php").size() == 2; }, 20s));
   const auto second = server.RequestsTo("/script/update.php")[1];

@@ -16,7 +16,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -27,6 +26,7 @@
 #include "server/ReferenceServer.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "update/FileEntry.h"
@@ -34,6 +34,7 @@
 namespace fs = std::filesystem;
 using koru::server::FileListRecord;
 using koru::test::ChildProcess;
+using koru::test::OnBuiltInPort;
 using koru::test::TempDir;
 using namespace std::chrono_literals;
 
@@ -41,18 +42,6 @@ namespace {
 
 constexpr char kSerial[] = "123456789";
 const std::string kOldLogin = "serial=123456789\r\r\npass=demo\r\r\n";
-
-int BuiltInPort() {
-  std::smatch m;
-  const std::string url = KORU_SERVER_URL;
-  return std::regex_search(url, m, std::regex(":(\\d+)")) ? std::stoi(m[1]) : 80;
-}
-
-koru::server::ServerOptions OnBuiltInPort() {
-  koru::server::ServerOptions options;
-  options.port = BuiltInPort();
-  return options;
-}
 
 std::string OnCard(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -135,7 +124,7 @@ class KillTest : public ::testing::Test {
     m_newCatalogue = CatalogueOf(newCatalogue);
     data.AddUser(kSerial, "demo");
 
-    m_program = ReadFile(KORU_PROGRAM_PATH);
+    m_program = koru::test::ReadWholeFile(KORU_PROGRAM_PATH);
     for (const Listed& f : m_files) {
       if (f.old) m_old[OnCard(f.path)] = *f.old;
       m_new[OnCard(f.path)] = f.content;
@@ -156,11 +145,6 @@ class KillTest : public ::testing::Test {
     m_old["ver.dat"] = m_oldCatalogue;
     m_new["ver.dat"] = m_newCatalogue;
     server.Start();
-  }
-
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   // Puts the card back as the earlier update left it, with this round's logs.
@@ -189,7 +173,7 @@ class KillTest : public ::testing::Test {
     for (auto it = fs::recursive_directory_iterator(server.LogFolder(kSerial), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_regular_file() && it->path().filename().string().starts_with(name) &&
-          ReadFile(it->path()) == content)
+          koru::test::ReadWholeFile(it->path()) == content)
         return true;
     }
     return false;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "BuildConfig.h"
@@ -13,12 +12,16 @@
 #include "server/DataFolderBuilder.h"
 #include "server/ReferenceServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramProcesses.h"
 #include "tests/support/Ed25519TestKey.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using koru::test::ChildProcess;
+using koru::test::OnBuiltInPort;
+using koru::test::ProcessesIn;
+using koru::test::ReadWholeFile;
 using koru::test::TempDir;
 using koru::test::WaitFor;
 using namespace std::chrono_literals;
@@ -27,39 +30,8 @@ namespace {
 
 constexpr char kMarker[] = "started-by-replacement";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The build's server address (http://127.0.0.1:8780 unless the build says otherwise), where the
-// program looks for its server.
-koru::server::ServerOptions OnBuiltInPort() {
-  std::smatch m;
-  const std::string url = KORU_SERVER_URL;
-  koru::server::ServerOptions options;
-  options.port = std::regex_search(url, m, std::regex(":(\\d+)")) ? std::stoi(m[1]) : 80;
-  return options;
-}
-
-// Processes standing in `folder` (their working directory), other than `except`: a started
-// replacement runs in the card, in a session of its own.
-std::vector<pid_t> ProcessesIn(const fs::path& folder, pid_t except) {
-  std::vector<pid_t> pids;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code linkError;
-    const fs::path cwd = fs::read_symlink(entry.path() / "cwd", linkError);
-    const pid_t pid = static_cast<pid_t>(std::stoi(name));
-    if (!linkError && cwd == folder && pid != except && pid != ::getpid()) pids.push_back(pid);
-  }
-  return pids;
 }
 
 }  // namespace
@@ -99,7 +71,7 @@ class ReplacementProcessTest : public ::testing::Test {
     outcome.started = card.Exists(kMarker) || !ProcessesIn(folder, program.Pid()).empty();
     if (outcome.started) WaitFor([&] { return card.Exists(kMarker); }, 10s);
     EXPECT_EQ(server.RequestsTo("/client/koru-7").size(), 1u) << "the release was not downloaded";
-    outcome.ownExecutable = ReadFile(card / "koru-7");
+    outcome.ownExecutable = ReadWholeFile(card / "koru-7");
     return outcome;
   }
 
@@ -119,7 +91,7 @@ TEST_F(ReplacementProcessTest, ReplacementThatIsNotTheMakersIsNeverStarted) {
   const auto signedBy = [&](const std::string& bytes, const fs::path& key) {
     WriteFile(work / "release", bytes);
     EXPECT_TRUE(SignFile(work / "release", key));
-    return ReadFile(work / "release");
+    return ReadWholeFile(work / "release");
   };
   const auto flip = [](std::string bytes, size_t at) {
     bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
@@ -171,7 +143,7 @@ TEST_F(ReplacementProcessTest, ReplacementThatIsNotTheMakersIsNeverStarted) {
     const Outcome outcome = Offer(c.release);
     EXPECT_EQ(outcome.exitCode, std::optional<int>(0)) << "the program did not end cleanly by itself";
     EXPECT_FALSE(outcome.started);
-    EXPECT_TRUE(outcome.ownExecutable == ReadFile(KORU_PROGRAM_PATH)) << "the program's own file changed";
+    EXPECT_TRUE(outcome.ownExecutable == ReadWholeFile(KORU_PROGRAM_PATH)) << "the program's own file changed";
     EXPECT_FALSE(m_card->Exists("old_koru-7"));
   }
 }
