@@ -37,8 +37,8 @@ class FileListPass {
 
   // Fetched files are written in batches flushed together; a batch is put in place before anything
   // reads the card again or the pass ends, and is never bigger than these.
-  static constexpr std::size_t kBatchFiles = 256;
-  static constexpr std::uint64_t kBatchBytes = 32 * 1024 * 1024;
+  static constexpr std::size_t kBatchFiles = 1024;
+  static constexpr std::uint64_t kBatchBytes = 64 * 1024 * 1024;
 
   TaskParams& m_params;
   CHttpClient& m_exchange;
