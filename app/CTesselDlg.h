@@ -53,6 +53,7 @@ class CTesselDlg : public CDialog {
 
   // Whether the log control holds m_strLog as it was last exchanged, untouched by the user since.
   bool LogControlShowsLog() const;
+  void ForgetShownLog() { m_logGeneration = 0; }
 
   bool m_bBusy = false;
   // The generation of the progress board's status text that m_strLog and the log control hold a copy
@@ -60,9 +61,6 @@ class CTesselDlg : public CDialog {
   // copying, comparing and re-showing the whole log once per file. Whatever else writes m_strLog
   // clears it (ForgetShownLog).
   uint64_t m_logGeneration = 0;
-
- public:
-  void ForgetShownLog() { m_logGeneration = 0; }
 };
 
 // Sets the main window's title and captions from the catalogue.
