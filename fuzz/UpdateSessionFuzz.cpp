@@ -8,7 +8,7 @@
 // can name it.
 //
 // Beyond "no crash": nothing is written outside the card; every file on the card holds exactly the
-// content of a complete, well-marked file reply for a record with its path (or is "ver.dat",
+// content of a complete, well-marked file reply of the listed size for a record with its path (or is "ver.dat",
 // "pass.ini" or the downloaded client, in the forms the run writes them); folders are only those along
 // listed paths; no temporary file is left; file requests go out in rising order and end with one
 // closing notice, and only after an accepted list; a run that completes saves the list and the login,
@@ -247,7 +247,7 @@ void CheckRun(const Session& s, const SessionHarness::Outcome& outcome) {
       const std::string& reply = index < s.fileReplies.size() ? s.fileReplies[index] : kNoSuchReply;
       const bool complete = !(s.Has(kFlagDropLastFile) && index + 1 == s.fileReplies.size());
       const ReplyBytes bytes(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size());
-      if (complete && CheckFileReply(bytes) == FileReplyCheck::FileOk)
+      if (complete && CheckFileReply(bytes) == FileReplyCheck::FileOk && reply.size() - 2 == s.list.entries[index].size)
         allowed[PlaceOf(EntryPath(s.list.entries[index]))].push_back(reply.substr(2));
     }
   }

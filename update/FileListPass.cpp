@@ -133,6 +133,13 @@ bool FileListPass::FetchRecord(int index, FileEntry& record) {
     if (CommitStaged()) AfxMessageBox(GetText(kTextDownloadBadMarker));
     return false;
   }
+  // A body that ends where the server closed the connection, with no length announced, looks complete
+  // to the transport however much of it arrived. Written, the cut file would be reported as updated,
+  // and its digest would enter the catalogue, which would then vouch for it in every later run.
+  if (reply.size() - 2 != record.size) {
+    if (CommitStaged()) AfxMessageBox(GetText(kTextDownloadTooShort));
+    return false;
+  }
 
   if (!IsPathInsideCard(path) || IsProgramExecutablePath(path)) {
     if (CommitStaged()) ShowCannotCreate(index + 1);

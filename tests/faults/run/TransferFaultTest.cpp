@@ -77,6 +77,10 @@ TEST_F(TransferFaultTest, FaultDuringFileKStopsThePassThereAndKeepsEverythingEls
       {"content without the marker", DeclaredReply::Bytes(m_new[kFailing]), noMarker},
       {"marker in lower case", DeclaredReply::Bytes("bf" + m_new[kFailing]), noMarker},
       {"marker alone", DeclaredReply::Bytes("BF"), tooShort},
+      // Complete replies as far as the transport can tell, as a connection closed without a length
+      // announced ends one, but not of the listed size.
+      {"one byte less than listed", DeclaredReply::Bytes(body.substr(0, body.size() - 1)), tooShort},
+      {"one byte more than listed", DeclaredReply::Bytes(body + "x"), tooShort},
       {"one byte", DeclaredReply::Bytes("B"), tooShort},
       {"empty reply", DeclaredReply::Bytes(""), tooShort},
       {"stall before the status line", DeclaredReply::StalledBefore(body, 20s), transport},
