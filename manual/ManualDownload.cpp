@@ -35,15 +35,6 @@ constexpr std::size_t kUrlOffset = 8;
 
 constexpr wchar_t kPdfFilter[] = L"PDF Document (*.pdf)|*.pdf||";
 
-// The transfer completed and the server sent the document rather than an error page; an error status
-// must not be saved and opened as if it were the manual.
-bool Downloaded(CHttpClient& client, int result) {
-  if (result != CURLE_OK) return false;
-  long status = 0;
-  curl_easy_getinfo(client.m_hCurl, CURLINFO_RESPONSE_CODE, &status);
-  return status < 400;
-}
-
 }  // namespace
 
 std::optional<std::string> ManualReplyUrl(std::string_view reply) {
@@ -115,7 +106,7 @@ int TaskParams::DownloadManual() {
   download.SetUrl(url->c_str());
   const int result = download.Perform();
   exchange.FreeResponse();
-  if (!Downloaded(download, result)) {
+  if (!download.Downloaded(result)) {
     AfxMessageBox(GetText(kTextDownloadError));
     return 0;
   }

@@ -120,6 +120,13 @@ void CHttpClient::SetProgressFunction(curl_progress_callback callback) {
   curl_easy_setopt(m_hCurl, CURLOPT_NOPROGRESS, 0L);
 }
 
+bool CHttpClient::Downloaded(int result) const {
+  if (result != CURLE_OK || !m_hCurl) return false;
+  long status = 0;
+  curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &status);
+  return status < 400;
+}
+
 int CHttpClient::Perform() {
   const bool hadParts = m_pFormFirst != nullptr;
   CURLcode result = CURLE_OK;

@@ -31,6 +31,9 @@ class CHttpClient {
   void SetUrl(const char* url);
   void SetProgressFunction(curl_progress_callback callback);
   int Perform();
+  // Whether a download's Perform, which returned `result`, brought the document itself rather than a
+  // server's error page (status 400 or more), which must never be saved as the file asked for.
+  bool Downloaded(int result) const;
   void FreeResponse();
 
   // Clients made afterwards fail a transfer that makes no progress for this many seconds instead of

@@ -128,7 +128,8 @@ class UpdateRun {
     m_download.SetProgressFunction(OnClientDownloadProgress);
     curl_easy_setopt(m_download.m_hCurl, CURLOPT_PROGRESSDATA, &m_params);
     m_download.SetUrl(url->c_str());
-    if (m_download.Perform() != 0) {
+    // An error page in place of the client is no client: it would be written and relaunched.
+    if (!m_download.Downloaded(m_download.Perform())) {
       AfxMessageBox(GetText(kTextErrorDownloading));
       return;
     }

@@ -328,6 +328,20 @@ TEST_F(UpdateRunTest, ClientUpdateDownloadsTheSignedClientAndStartsItWithSwitchE
   EXPECT_FALSE(status.has_value());
 }
 
+// A server's error page where the client should be is no client: nothing is written or started.
+TEST_F(UpdateRunTest, ClientDownloadAnsweredWithAnErrorPageIsNeitherWrittenNorStarted) {
+  data.SetClient(311, "#!/bin/sh\n", "koru-7");
+  server.Declare(koru::server::ReplyRule{"/client/koru-7", std::nullopt, -1}, DeclaredReply::ErrorPage(404, "<html><body>Not Found</body></html>"));
+  bool launched = false;
+  SetProcessLauncherForTesting([&](const std::string&, const std::vector<std::string>&) { return launched = true; });
+  HWND h = StartUpdate();
+  EXPECT_EQ(Texts(AnswerBoxesUntilRunEnds(h)), std::vector<std::wstring>{L"Error downloading data"});
+  SetProcessLauncherForTesting({});
+  EXPECT_FALSE(card.Exists("new_koru-7"));
+  EXPECT_FALSE(launched);
+  EXPECT_TRUE(script.State(h).has_value());  // no relaunch ended the window
+}
+
 TEST_F(UpdateRunTest, FileListCannotReplaceTheProgramsOwnExecutables) {
   for (const char* name : {"koru-7", "new_koru-7", "old_koru-7"}) {
     SCOPED_TRACE(name);
