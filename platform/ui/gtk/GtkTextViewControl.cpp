@@ -160,7 +160,9 @@ void GtkTextViewControl::Read(GtkControlView& view) const {
   gtk_text_buffer_get_selection_bounds(m_buffer, &start, &end);
   view.selStart = gtk_text_iter_get_offset(&start);
   view.selEnd = gtk_text_iter_get_offset(&end);
-  view.scrollY = static_cast<int>(gtk_adjustment_get_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_view))));
+  GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_view));
+  view.scrollY = static_cast<int>(gtk_adjustment_get_value(vertical));
+  view.scrollMax = static_cast<int>(gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical));
 }
 
 void GtkTextViewControl::OnChanged(GtkTextBuffer*, gpointer self) {

@@ -29,6 +29,7 @@ struct GtkControlView {
   int maxLength = 0;
   int selStart = 0, selEnd = 0;  // characters
   int scrollY = 0;          // multi-line edits: the first pixel row in view
+  int scrollMax = 0;        // multi-line edits: scrollY with the end of the text in view
   double fraction = 0;      // progress bars
   std::vector<std::wstring> items;  // file dialogs (read as control 0, text = the name field): filters
   int x = 0, y = 0, width = 0, height = 0;  // pixels, relative to the window's client area

@@ -323,6 +323,22 @@ TEST(GtkDialogTest, LogScrollsToTheCaretWhenAsked) {
   EXPECT_GT(scrolled.scrollY, scrolled.height);
   EXPECT_EQ(scrolled.selStart, static_cast<int>(log.size()) - 40);  // one character per CR LF
 
+  // A log that grows quickly, scrolled to its end at each growth, ends with its end in view.
+  std::wstring grown = log;
+  for (int i = 41; i <= 400; ++i) {
+    const std::wstring line = L"Downloading file: Data\\Vehicles\\model-" + std::to_wstring(i) + L".dat - 25218 bytes: OK\r\n\r\n";
+    dlg.m_log.SetSel(static_cast<int>(grown.size()), static_cast<int>(grown.size()));
+    dlg.m_log.ReplaceSel(line);
+    grown += line;
+    dlg.m_log.ScrollCaret();
+  }
+  ASSERT_TRUE(Renderer().Flush());
+  ASSERT_TRUE(Renderer().Flush());
+  {
+    const GtkControlView end = shown.Control(kIdLog);
+    EXPECT_GE(end.scrollY, end.scrollMax - 2) << end.scrollY << " of " << end.scrollMax;
+  }
+
   // A caret at the start, scrolled to, brings the view back to the top.
   dlg.m_log.SetWindowText(log + L"Line 41\r\n");
   dlg.m_log.SetSel(0, 0);
