@@ -2,6 +2,7 @@
 
 #include "app/TaskParams.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/SpinWait.h"
 
 ProgressBoard g_progressBoard;
 
@@ -45,6 +46,8 @@ void ProgressBoard::PostAcknowledged(std::atomic<int32_t>& ack, HWND window, UIN
 }
 
 void ProgressBoard::WaitAcknowledged(std::atomic<int32_t>& ack) {
+  // The window usually answers within microseconds; it is waited for asleep only when it does not.
+  if (SpinUntil([&] { return ack.load() == 0; })) return;
   for (int32_t v = ack.load(); v != 0; v = ack.load()) ack.wait(v);
 }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/ui/SpinWait.h"
+
 namespace {
 
 // Never destroyed: detached worker threads may still end (and unregister their queues) while the
@@ -48,14 +50,17 @@ void ThreadMessageQueue::Post(const MSG& msg) {
   {
     std::lock_guard lock(m_mutex);
     m_messages.push_back(msg);
+    m_count.store(m_messages.size(), std::memory_order_release);
   }
   m_ready.notify_one();
 }
 
 MSG ThreadMessageQueue::Wait() {
+  SpinUntil([this] { return m_count.load(std::memory_order_acquire) != 0; });
   std::unique_lock lock(m_mutex);
   m_ready.wait(lock, [this] { return !m_messages.empty(); });
   MSG msg = m_messages.front();
   m_messages.pop_front();
+  m_count.store(m_messages.size(), std::memory_order_release);
   return msg;
 }

@@ -185,8 +185,9 @@ TEST_F(MainWindowTest, WorkerMessageBoxWhileTheWindowKeepsHandlingPostedMessages
   g_progressBoard.total = 10;
   g_progressBoard.done = 4;
   g_progressBoard.SetStatusText(L"still alive\r\n");
-  g_progressBoard.PostOverallAndWait(h);  // returns only because the window handled it
-  EXPECT_EQ(script.Control(h, IDC_STATUS_LOG).text, L"still alive\r\n");
+  g_progressBoard.PostOverallAndWait(h);  // returns only because the window took the values
+  // The window acknowledges before it shows them.
+  EXPECT_TRUE(script.WaitUntil(h, [](const WindowState& s) { return s.Child(IDC_STATUS_LOG)->text == L"still alive\r\n"; }));
   script.Click(box.hwnd, IDOK);
   worker.join();
 }
