@@ -7,11 +7,12 @@
 #include <sys/mount.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace koru::test {
 
@@ -26,8 +27,7 @@ inline std::map<std::string, std::string> FolderContent(const std::filesystem::p
     if (it->is_directory(ec)) {
       content[relative] = "<folder>";
     } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      content[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+      content[relative] = koru::test::ReadWholeFile(it->path());
     }
   }
   return content;

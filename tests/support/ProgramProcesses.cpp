@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 
 #include "BuildConfig.h"
@@ -46,11 +44,6 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, pid_t except) {
   return ProcessesWhose("cwd", [&](pid_t pid, const fs::path& cwd) {
     return cwd == folder && pid != except && pid != ::getpid();
   });
-}
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace koru::test

@@ -1,6 +1,6 @@
 #pragma once
 // For the tests that run the real program as a process: where it looks for its server, the processes
-// it started (found through /proc) that a test must watch or end, and what it left in files.
+// it started (found through /proc) that a test must watch or end.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -26,8 +26,5 @@ std::vector<pid_t> ProcessesRunning(const std::filesystem::path& program);
 
 // Processes standing in `folder` (their working directory), other than `except` and this one.
 std::vector<pid_t> ProcessesIn(const std::filesystem::path& folder, pid_t except);
-
-// The whole content of a file; empty when it cannot be read.
-std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace koru::test

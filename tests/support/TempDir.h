@@ -24,6 +24,9 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
+// The whole content of a file anywhere; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 // Changes the process's working directory for the object's life; the card's files are named relative
 // to it.
 class ScopedCurrentDir {

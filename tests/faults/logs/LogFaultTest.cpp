@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,8 +82,7 @@ class Session {
          it.increment(ec)) {
       const std::string stored = it->path().filename().string();
       if (!it->is_regular_file() || stored.rfind(name, 0) != 0) continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      if (std::string(std::istreambuf_iterator<char>(in), {}) == content) return true;
+      if (koru::test::ReadWholeFile(it->path()) == content) return true;
     }
     return false;
   }

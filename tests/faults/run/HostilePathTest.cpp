@@ -181,8 +181,7 @@ TEST_F(HostilePathTest, NothingIsWrittenOutsideTheCard) {
       case Outcome::Inside: {
         EXPECT_EQ(boxes, std::vector<std::wstring>{L"Update complete"});
         ASSERT_TRUE(InsideCard(landing)) << landing;
-        std::ifstream in(landing, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "evil") << landing;
+        EXPECT_EQ(koru::test::ReadWholeFile(landing), "evil") << landing;
         EXPECT_TRUE(fs::exists(m_card / "after.txt"));
         break;
       }
